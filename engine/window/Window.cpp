@@ -1,0 +1,162 @@
+#include "engine/window/Window.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+
+#include "engine/diag/PutString.h"
+#include "platform/Clock.h"
+
+namespace {
+
+// Redraw waits stop this many milliseconds before the target, so that a late
+// wake-up from the event loop does not miss the frame.
+constexpr uint32_t WAIT_MARGIN_MS = 25;
+
+const int NAMED_KEYS[KEY_NAMED_COUNT] = {
+    FL_Shift_R, FL_Shift_L, FL_Control_R, FL_Control_L, FL_Alt_R, FL_Alt_L,
+    FL_Enter, FL_BackSpace, FL_Delete, FL_Caps_Lock, FL_Tab, FL_Page_Up,
+    FL_Page_Down, FL_Home, FL_End, FL_Insert, FL_Left, FL_Right, FL_Up, FL_Down,
+    FL_F + 1, FL_F + 2, FL_F + 3, FL_F + 4, FL_F + 5, FL_F + 6,
+    FL_F + 7, FL_F + 8, FL_F + 9, FL_F + 10, FL_F + 11, FL_F + 12,
+};
+
+const int MOUSE_BUTTON_STATES[3] = {FL_BUTTON1, FL_BUTTON2, FL_BUTTON3};
+
+}  // namespace
+
+int32_t vemo_Window::windowCount_ = 0;
+
+vemo_Window::vemo_Window(int x, int y, int w, int h, const char* label)
+    : Fl_Gl_Window(x, y, w, h), vemo_BaseObject(OBJ_WINDOW), width_(w), height_(h), x_(x), y_(y) {
+  copy_label(label);
+  setFrameMode(FRAME_MODE_OFF);
+  ++windowCount_;
+}
+
+vemo_Window::~vemo_Window() {
+  if (--windowCount_ == 0) releasePutStringOutput();
+}
+
+void vemo_Window::setWindowGeometry(int x, int y, int w, int h) {
+  x_ = x;
+  y_ = y;
+  width_ = w;
+  height_ = h;
+  resize(x, y, w, h);
+}
+
+bool vemo_Window::drawWindow(bool drawNow) {
+  if (!parent()) return false;
+  if (!drawNow) return true;
+  if (frameMode_ != FRAME_MODE_OFF) {
+    now_ = platform::timeGetTime();
+    if (frameMode_ & FRAME_MODE_SKIP) {
+      if (static_cast<uint32_t>(frameInterval_) * static_cast<uint32_t>(skipCounter_) + lastDrawTime_ < now_) {
+        ++skipCounter_;
+        return true;
+      }
+      skipCounter_ = 1;
+    }
+    if (frameMode_ & FRAME_MODE_WAIT) {
+      uint32_t target = static_cast<uint32_t>(frameInterval_) + lastDrawTime_;
+      while (target > now_ + WAIT_MARGIN_MS) {
+        Fl::wait((target - now_ - WAIT_MARGIN_MS) / 1000.0);
+        now_ = platform::timeGetTime();
+      }
+    }
+  }
+  redraw();
+  if (frameMode_ != FRAME_MODE_OFF) lastDrawTime_ = now_;
+  return true;
+}
+
+void vemo_Window::setFrameMode(int32_t mode) {
+  frameMode_ = mode;
+  if (mode != FRAME_MODE_OFF) lastDrawTime_ = platform::timeGetTime();
+}
+
+void vemo_Window::setFrameInterval(int32_t ms) {
+  if (ms >= 0) frameInterval_ = ms;
+}
+
+bool vemo_Window::isMouseInside() const {
+  const Fl_Window* top = top_window();
+  if (!top) return false;
+  int px, py;
+  Fl::get_mouse(px, py);
+  px -= top->x_root();
+  py -= top->y_root();
+  return x_ <= px && px < x_ + width_ && y_ <= py && py < y_ + height_;
+}
+
+bool vemo_Window::getMouseButton(int32_t button, bool insideOnly) const {
+  if (button < MOUSE_LEFT || button > MOUSE_RIGHT) return false;
+  if (insideOnly && !isMouseInside()) return false;
+  return Fl::event_state(MOUSE_BUTTON_STATES[button]) != 0;
+}
+
+void vemo_Window::getMousePosition(int& x, int& y, bool insideOnly) const {
+  if (insideOnly && !isMouseInside()) {
+    x = y = -1;
+    return;
+  }
+  // FLTK gives event positions relative to whichever window received the
+  // event; the screen position makes the answer relative to this window.
+  const Fl_Window* top = top_window();
+  int topX = top ? top->x_root() : 0;
+  int topY = top ? top->y_root() : 0;
+  x = Fl::event_x_root() - topX - x_;
+  y = Fl::event_y_root() - topY - y_;
+}
+
+int32_t vemo_Window::getMouseWheel() {
+  int32_t wheel = Fl::event_dy();
+  Fl::e_dy = 0;
+  return wheel;
+}
+
+bool vemo_Window::getKeyState(char key, bool insideOnly) const {
+  if (insideOnly && !isMouseInside()) return false;
+  return Fl::event_key(static_cast<int>(key)) != 0;
+}
+
+bool vemo_Window::getNamedKeyState(int32_t key, bool insideOnly) const {
+  if (key < 0 || key >= KEY_NAMED_COUNT) return false;
+  if (insideOnly && !isMouseInside()) return false;
+  return Fl::event_key(NAMED_KEYS[key]) != 0;
+}
+
+uint8_t vemo_Window::getLastKey() {
+  if (Fl::focus() && Fl::focus() == top_window()) lastKey_ = static_cast<uint8_t>(Fl::event_key() & 0xff);
+  return lastKey_;
+}
+
+void vemo_Window::waitClick(int& x, int& y) {
+  x = y = -1;
+  while (!getMouseButton(MOUSE_LEFT, true)) {
+    if (getMouseButton(MOUSE_MIDDLE, true) || getMouseButton(MOUSE_RIGHT, true)) break;
+    if (!Fl::check()) break;
+    if (drawn_) getMousePosition(x, y, true);
+  }
+}
+
+void vemo_Window::draw() {
+  if (!valid()) {
+    beforeInit();
+    initOpenGL();
+    afterInit();
+  }
+  beforeDraw();
+  drawScene();
+  afterDraw();
+  drawn_ = true;
+}
+
+// Until a graphics engine draws a scene here, the window shows the engine's
+// picture of an empty display link: a black frame.
+void vemo_Window::initOpenGL() { glViewport(0, 0, pixel_w(), pixel_h()); }
+
+void vemo_Window::drawScene() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}

@@ -1,0 +1,88 @@
+#include "util/ApplicationWindow.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include "engine/window/Window.h"
+#include "platform/Directory.h"
+
+namespace {
+constexpr int INITIAL_SIZE = 512;
+constexpr uint32_t TIMER_PERIOD_MS = 1;
+}  // namespace
+
+vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pacer_(clock) {
+  platform::timeBeginPeriod(TIMER_PERIOD_MS);
+  setExecutableDirectory();
+
+  outerWindow_ = new Fl_Window(INITIAL_SIZE, INITIAL_SIZE, "VEMOUT Window");
+  renderWindow_ = new vemo_Window(0, 0, INITIAL_SIZE, INITIAL_SIZE, "VEMO Window");
+  outerWindow_->end();
+
+  pacer_.setFramesPerSecond(framesPerSecond_);
+  pacer_.setSkipping(true);
+}
+
+vemout_ApplicationWindow::~vemout_ApplicationWindow() {
+  leaveFullscreen(fullscreen_);
+  releaseInput(input_);
+  renderWindow_->hide();
+  outerWindow_->hide();
+  delete renderWindow_;
+  delete outerWindow_;
+  platform::timeEndPeriod(TIMER_PERIOD_MS);
+}
+
+void vemout_ApplicationWindow::open() {
+  outerWindow_->show();
+  renderWindow_->show();
+  unsigned long handle = static_cast<unsigned long>(fl_xid(outerWindow_));
+  if (startInput(input_, handle) == 0) {
+    inputActive_ = true;
+    pollInput(input_);
+    padState_ = makePadState(input_);
+    previousPadState_ = padState_;
+  }
+  fullscreen_.outerWindow = outerWindow_;
+  fullscreen_.renderWindow = renderWindow_;
+  fullscreen_.nativeHandle = handle;
+  fullscreen_.fullscreen = false;
+}
+
+bool vemout_ApplicationWindow::update() {
+  FullscreenKeys before = readFullscreenKeys();
+  pacer_.pace();
+  if (!outerWindow_->visible()) {
+    Fl::wait();
+    return Fl::first_window() != nullptr;
+  }
+  if (pacer_.shouldDraw()) renderWindow_->drawWindow(true);
+  if (!Fl::check()) return false;
+  handleFullscreenKeys(before);
+  if (inputActive_) {
+    pollInput(input_);
+    previousPadState_ = padState_;
+    padState_ = makePadState(input_);
+  }
+  return true;
+}
+
+vemout_ApplicationWindow::FullscreenKeys vemout_ApplicationWindow::readFullscreenKeys() const {
+  FullscreenKeys keys;
+  keys.leftAlt = renderWindow_->getNamedKeyState(KEY_LEFT_ALT, false);
+  keys.rightAlt = renderWindow_->getNamedKeyState(KEY_RIGHT_ALT, false);
+  keys.enter = renderWindow_->getNamedKeyState(KEY_ENTER, false);
+  return keys;
+}
+
+void vemout_ApplicationWindow::handleFullscreenKeys(const FullscreenKeys& before) {
+  FullscreenKeys now = readFullscreenKeys();
+  if ((now.leftAlt || now.rightAlt) && now.enter && !before.enter) {
+    if (fullscreen_.fullscreen)
+      leaveFullscreen(fullscreen_);
+    else
+      enterFullscreen(fullscreen_);
+  }
+  if (fullscreen_.fullscreen && Fl::focus() != outerWindow_) leaveFullscreen(fullscreen_);
+}
