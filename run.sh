@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and then starts the viewer, runs the tests
+# or runs the benchmarks.
+#
+#   ./run.sh viewer   build and start the viewer (simulated sensor unless VEMO_SENSOR is set)
+#   ./run.sh test     build with AddressSanitizer/UBSan and run the whole test suite
+#   ./run.sh bench    build optimised and run the benchmarks
+#   ./run.sh build    only install and build (optimised)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev
+  libx11-dev libxext-dev libxrandr-dev
+  libfreenect-dev libfreenect-bin
+  libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
+  imagemagick xvfb xauth xdotool x11-utils
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+}
+
+build() {  # build <dir> <cmake options...>
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j "$(nproc)"
+}
+
+with_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    "$@"
+  else
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+  fi
+}
+
+command=${1:-viewer}
+install_missing
+case "$command" in
+  viewer)
+    build build -DCMAKE_BUILD_TYPE=Release -DVEMO_BUILD_TESTS=OFF -DVEMO_BUILD_BENCH=OFF
+    VEMO_SENSOR=${VEMO_SENSOR:-sim} exec ./build/kinectviewer
+    ;;
+  test)
+    build build-test -DCMAKE_BUILD_TYPE=Debug -DVEMO_SANITIZE=ON -DVEMO_BUILD_BENCH=OFF
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    with_display ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+    ;;
+  bench)
+    build build-bench -DCMAKE_BUILD_TYPE=Release -DVEMO_BUILD_TESTS=OFF
+    for b in build-bench/bench/bench_*; do
+      [ -x "$b" ] && with_display "$b"
+    done
+    ;;
+  build)
+    build build -DCMAKE_BUILD_TYPE=Release
+    ;;
+  *)
+    echo "usage: $0 [viewer|test|bench|build]" >&2
+    exit 2
+    ;;
+esac
