@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/gl.h>
+#include <FL/x.H>
 
 #include "engine/diag/PutString.h"
 #include "platform/Clock.h"
@@ -21,6 +22,10 @@ const int NAMED_KEYS[KEY_NAMED_COUNT] = {
 };
 
 const int MOUSE_BUTTON_STATES[3] = {FL_BUTTON1, FL_BUTTON2, FL_BUTTON3};
+
+// FLTK's key test asks the X server for the key map, so before any window has
+// opened the display no key can be down.
+bool keyDown(int flKey) { return fl_display && Fl::event_key(flKey) != 0; }
 
 }  // namespace
 
@@ -117,13 +122,13 @@ int32_t vemo_Window::getMouseWheel() {
 
 bool vemo_Window::getKeyState(char key, bool insideOnly) const {
   if (insideOnly && !isMouseInside()) return false;
-  return Fl::event_key(static_cast<int>(key)) != 0;
+  return keyDown(static_cast<int>(key));
 }
 
 bool vemo_Window::getNamedKeyState(int32_t key, bool insideOnly) const {
   if (key < 0 || key >= KEY_NAMED_COUNT) return false;
   if (insideOnly && !isMouseInside()) return false;
-  return Fl::event_key(NAMED_KEYS[key]) != 0;
+  return keyDown(NAMED_KEYS[key]);
 }
 
 uint8_t vemo_Window::getLastKey() {

@@ -1,0 +1,40 @@
+#include "support/ChildProcess.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/Clock.h"
+
+ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& environment) {
+  pid_ = fork();
+  if (pid_ != 0) return;
+  for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+  execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool ChildProcess::waitExit(int timeoutMs, int& exitCode) {
+  if (pid_ <= 0) return false;
+  uint32_t start = platform::timeGetTime();
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      if (!WIFEXITED(status)) return false;
+      exitCode = WEXITSTATUS(status);
+      return true;
+    }
+    if (platform::timeGetTime() - start > static_cast<uint32_t>(timeoutMs)) return false;
+    platform::sleepMs(10);
+  }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Runs a program as a child process for end-to-end tests.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class ChildProcess {
+public:
+  // Starts the program with extra "NAME=value" environment entries.
+  ChildProcess(const std::string& path, const std::vector<std::string>& environment = {});
+  ~ChildProcess();  // kills the child if it still runs
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Waits up to timeoutMs; true with the exit code when the child exited normally.
+  bool waitExit(int timeoutMs, int& exitCode);
+
+private:
+  pid_t pid_ = -1;
+};

@@ -1,0 +1,77 @@
+#include "support/XClient.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include "platform/Clock.h"
+
+XClient::XClient() : display_(XOpenDisplay(nullptr)) {}
+
+XClient::~XClient() {
+  if (display_) XCloseDisplay(display_);
+}
+
+Window XClient::findWindow(Window parent, const std::string& title) {
+  Window root, parentOut, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, parent, &root, &parentOut, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display_, children[i], &name) && name) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+Window XClient::waitForWindow(const std::string& title, int timeoutMs) {
+  if (!display_) return 0;
+  uint32_t start = platform::timeGetTime();
+  for (;;) {
+    Window window = findWindow(DefaultRootWindow(display_), title);
+    if (window) return window;
+    if (platform::timeGetTime() - start > static_cast<uint32_t>(timeoutMs)) return 0;
+    platform::sleepMs(20);
+  }
+}
+
+bool XClient::geometry(Window window, int& width, int& height) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes)) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+bool XClient::firstChildGeometry(Window window, int& x, int& y, int& width, int& height) {
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, window, &root, &parent, &children, &count) || count == 0) {
+    if (children) XFree(children);
+    return false;
+  }
+  XWindowAttributes attributes;
+  bool ok = XGetWindowAttributes(display_, children[0], &attributes);
+  XFree(children);
+  if (!ok) return false;
+  x = attributes.x;
+  y = attributes.y;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+void XClient::sendDeleteWindow(Window window) {
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// A second X client for end-to-end tests: finds another program's windows by
+// title, reads their geometry and asks them to close, as a window manager would.
+#include <X11/Xlib.h>
+
+#include <string>
+
+class XClient {
+public:
+  XClient();
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+  // The first top-level window with this title; waits up to timeoutMs. 0 when none.
+  Window waitForWindow(const std::string& title, int timeoutMs);
+  bool geometry(Window window, int& width, int& height);
+  // The size of the window's first child, or false when it has none.
+  bool firstChildGeometry(Window window, int& x, int& y, int& width, int& height);
+  void sendDeleteWindow(Window window);
+
+private:
+  Window findWindow(Window parent, const std::string& title);
+  Display* display_;
+};

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <unistd.h>
+
+#include "engine/window/Window.h"
+#include "platform/Directory.h"
+#include "support/Display.h"
+#include "util/ApplicationWindow.h"
+
+TEST(ApplicationWindow, ConstructionBuildsHiddenWindowsInTheExecutableFolder) {
+  VEMO_REQUIRE_DISPLAY();
+  std::string before = getCurrentDirectory();
+  ASSERT_EQ(chdir("/"), 0);
+  {
+    vemout_ApplicationWindow app;
+    EXPECT_EQ(getCurrentDirectory(), getExecutableDirectory());
+    Fl_Window* outer = app.getOuterWindow();
+    vemo_Window* render = app.getRenderWindow();
+    EXPECT_STREQ(outer->label(), "VEMOUT Window");
+    EXPECT_STREQ(render->label(), "VEMO Window");
+    EXPECT_EQ(outer->w(), 512);
+    EXPECT_EQ(outer->h(), 512);
+    EXPECT_EQ(render->parent(), outer);
+    EXPECT_EQ(render->x(), 0);
+    EXPECT_EQ(render->w(), 512);
+    EXPECT_FALSE(outer->shown());
+    EXPECT_FALSE(app.getCameraControl());
+    EXPECT_FLOAT_EQ(app.getPacer().getMsPerFrame(), 1000.0f / 60.0f);
+    // Nothing is shown yet, so the loop would end at once.
+    EXPECT_FALSE(app.update());
+  }
+  ASSERT_EQ(chdir(before.c_str()), 0);
+}
+
+TEST(ApplicationWindow, UpdateRunsUntilTheWindowIsClosed) {
+  VEMO_REQUIRE_DISPLAY();
+  vemout_ApplicationWindow app;
+  app.open();
+  EXPECT_TRUE(app.getOuterWindow()->shown());
+  EXPECT_FALSE(app.isInputActive());  // no input layer on this platform yet
+  EXPECT_EQ(app.getFullscreenState().outerWindow, app.getOuterWindow());
+  EXPECT_FALSE(app.getFullscreenState().fullscreen);
+
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(app.update());
+  EXPECT_TRUE(app.getRenderWindow()->hasDrawn());
+
+  app.getOuterWindow()->hide();
+  EXPECT_FALSE(app.update());
+}
