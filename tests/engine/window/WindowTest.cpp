@@ -35,7 +35,7 @@ class ShownWindow : public ::testing::Test {
 protected:
   static constexpr int OUTER_X = 200, OUTER_Y = 150;
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_FAIL() << "no DISPLAY: run the tests under xvfb-run";
+    if (!lockDisplay()) GTEST_FAIL() << "no DISPLAY: run the tests under xvfb-run";
     outer = std::make_unique<Fl_Window>(OUTER_X, OUTER_Y, 300, 200, "outer");
     window = new CountingWindow(20, 10, 160, 120, "render");
     outer->end();
