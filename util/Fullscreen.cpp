@@ -1,7 +1,152 @@
 #include "util/Fullscreen.h"
 
-// No display-mode layer is available yet: fullscreen is refused and the
-// window stays as it is.
-bool enterFullscreen(vemout_FullscreenState& state) { return state.fullscreen; }
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
 
-void leaveFullscreen(vemout_FullscreenState& state) { state.fullscreen = false; }
+#include <vector>
+
+#include "engine/window/Window.h"
+#include "platform/WindowPlacements.h"
+
+const char* const FULLSCREEN_FAILED_CAPTION = "フルスクリーン化失敗";
+const char* const FULLSCREEN_FAILED_TEXT =
+    "この環境ではフルスクリーン化できませんでした。\n"
+    "画面のプロパティを確認するか、ウィンドウモードでプレイしてください。";
+
+namespace {
+
+constexpr int REQUIRED_REFRESH_HZ = 60;
+constexpr size_t MAX_SAVED_WINDOWS = 128;
+
+std::vector<platform::WindowPlacement> savedPlacements;
+
+platform::DisplaySettings& settings() {
+  vemout_DesktopServices& services = desktopServices();
+  if (services.displaySettings) return *services.displaySettings;
+  fl_open_display();
+  return platform::x11DisplaySettings(fl_display);
+}
+
+void showMessage(const char* caption, const char* text) {
+  vemout_DesktopServices& services = desktopServices();
+  if (services.showMessage) return services.showMessage(caption, text);
+  fl_message_title(caption);
+  fl_message("%s", text);
+}
+
+// Asks the window manager to keep the window above the others (or not), and
+// raises it when keeping it above.
+void setTopmost(unsigned long handle, bool above) {
+  if (!handle || !fl_display) return;
+  Window window = static_cast<Window>(handle);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = above ? 1 : 0;
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
+  XSendEvent(fl_display, DefaultRootWindow(fl_display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  if (above) XRaiseWindow(fl_display, window);
+  XFlush(fl_display);
+}
+
+}  // namespace
+
+vemout_DesktopServices& desktopServices() {
+  static vemout_DesktopServices services;
+  return services;
+}
+
+bool chooseDisplayMode(platform::DisplaySettings& s, const platform::DisplayMode& desktop, int width, int height,
+                       platform::DisplayMode& chosen) {
+  platform::DisplayMode m;
+  for (int i = 0; s.mode(i, m); ++i) {
+    if (m.width >= width && m.height >= height && m.depth == desktop.depth && m.refresh == REQUIRED_REFRESH_HZ) {
+      chosen = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+int changeDisplayMode(int what, vemout_FullscreenState& state, unsigned long handle, int width, int height) {
+  if (what == DISPLAY_MODE_RESTORE) {
+    settings().restore();
+    setTopmost(handle, false);
+    state.screenWidth = state.screenHeight = 0;
+    return 1;
+  }
+  if (what != DISPLAY_MODE_SET) return 1;
+
+  platform::DisplayMode desktop;
+  if (!settings().current(desktop)) return 0;
+  if (desktop.width == width && desktop.height == height) {
+    state.screenWidth = width;
+    state.screenHeight = height;
+    setTopmost(handle, true);
+    return 1;
+  }
+  platform::DisplayMode chosen;
+  if (!chooseDisplayMode(settings(), desktop, width, height, chosen)) return 0;
+  state.screenWidth = chosen.width;
+  state.screenHeight = chosen.height;
+  if (!settings().change(chosen)) {
+    state.screenWidth = state.screenHeight = 0;
+    return 0;
+  }
+  setTopmost(handle, true);
+  return 1;
+}
+
+void saveWindowPlacements() {
+  savedPlacements.clear();
+  if (!fl_display) return;
+  savedPlacements = platform::listTopLevelWindows(fl_display, MAX_SAVED_WINDOWS);
+}
+
+void restoreWindowPlacements() {
+  if (!fl_display) return;
+  for (const platform::WindowPlacement& now : platform::listTopLevelWindows(fl_display, SIZE_MAX))
+    for (const platform::WindowPlacement& saved : savedPlacements)
+      if (saved.window == now.window) platform::placeWindow(fl_display, saved);
+}
+
+int getSavedWindowCount() { return static_cast<int>(savedPlacements.size()); }
+
+bool enterFullscreen(vemout_FullscreenState& state) {
+  if (state.fullscreen) return true;
+  if (!state.outerWindow || !state.renderWindow) return false;
+  saveWindowPlacements();
+  state.savedX = state.outerWindow->x();
+  state.savedY = state.outerWindow->y();
+  state.savedWidth = state.renderWindow->w();
+  state.savedHeight = state.renderWindow->h();
+  state.outerWindow->fullscreen();
+
+  if (changeDisplayMode(DISPLAY_MODE_SET, state, state.nativeHandle, state.savedWidth, state.savedHeight)) {
+    state.outerWindow->resize(0, 0, state.screenWidth, state.screenHeight);
+    state.outerWindow->color(FL_BLACK);
+    state.renderWindow->setWindowGeometry((state.screenWidth - state.savedWidth) / 2,
+                                          (state.screenHeight - state.savedHeight) / 2, state.savedWidth,
+                                          state.savedHeight);
+    state.fullscreen = true;
+    return true;
+  }
+  state.outerWindow->fullscreen_off(state.savedX, state.savedY, state.savedWidth, state.savedHeight);
+  restoreWindowPlacements();
+  showMessage(FULLSCREEN_FAILED_CAPTION, FULLSCREEN_FAILED_TEXT);
+  return false;
+}
+
+void leaveFullscreen(vemout_FullscreenState& state) {
+  if (!state.fullscreen) return;
+  state.outerWindow->fullscreen_off(state.savedX, state.savedY, state.savedWidth, state.savedHeight);
+  state.renderWindow->setWindowGeometry(0, 0, state.savedWidth, state.savedHeight);
+  changeDisplayMode(DISPLAY_MODE_RESTORE, state, state.nativeHandle, 0, 0);
+  restoreWindowPlacements();
+  state.fullscreen = false;
+}

@@ -40,7 +40,7 @@ TEST(ApplicationWindow, UpdateRunsUntilTheWindowIsClosed) {
   vemout_ApplicationWindow app;
   app.open();
   EXPECT_TRUE(app.getOuterWindow()->shown());
-  EXPECT_FALSE(app.isInputActive());  // no input layer on this platform yet
+  EXPECT_TRUE(app.isInputActive());  // keyboard and mouse come from the X server
   EXPECT_EQ(app.getFullscreenState().outerWindow, app.getOuterWindow());
   EXPECT_FALSE(app.getFullscreenState().fullscreen);
 

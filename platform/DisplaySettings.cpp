@@ -1,0 +1,170 @@
+#include "platform/DisplaySettings.h"
+
+#include <X11/extensions/Xrandr.h>
+
+#include <cmath>
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct Output {
+  RRCrtc crtc = 0;
+  RROutput output = 0;
+  std::vector<RRMode> modes;  // the output's own order, preferred first
+};
+
+int refreshOf(const XRRModeInfo& info) {
+  if (info.hTotal == 0 || info.vTotal == 0) return 0;
+  double hz = static_cast<double>(info.dotClock) / (static_cast<double>(info.hTotal) * info.vTotal);
+  return static_cast<int>(std::lround(hz));
+}
+
+class XRandrSettings final : public DisplaySettings {
+public:
+  explicit XRandrSettings(Display* display) : display_(display) {}
+  ~XRandrSettings() override { restore(); }
+
+  bool current(DisplayMode& mode) override {
+    Resources res(display_);
+    Output out;
+    if (!res.ok() || !activeOutput(res, out)) return false;
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, res.get(), out.crtc);
+    if (!crtc) return false;
+    bool found = describe(res, crtc->mode, mode);
+    XRRFreeCrtcInfo(crtc);
+    return found;
+  }
+
+  bool mode(int index, DisplayMode& mode) override {
+    Resources res(display_);
+    Output out;
+    if (index < 0 || !res.ok() || !activeOutput(res, out)) return false;
+    if (static_cast<size_t>(index) >= out.modes.size()) return false;
+    return describe(res, out.modes[static_cast<size_t>(index)], mode);
+  }
+
+  bool change(const DisplayMode& wanted) override {
+    Resources res(display_);
+    Output out;
+    if (!res.ok() || !activeOutput(res, out)) return false;
+    RRMode target = 0;
+    for (RRMode id : out.modes) {
+      DisplayMode m;
+      if (describe(res, id, m) && m.width == wanted.width && m.height == wanted.height &&
+          m.refresh == wanted.refresh) {
+        target = id;
+        break;
+      }
+    }
+    if (!target) return false;
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, res.get(), out.crtc);
+    if (!crtc) return false;
+    if (!saved_) {
+      saved_ = true;
+      savedCrtc_ = out.crtc;
+      savedMode_ = crtc->mode;
+      savedRotation_ = crtc->rotation;
+      savedOutput_ = out.output;
+      int screen = DefaultScreen(display_);
+      savedWidth_ = DisplayWidth(display_, screen);
+      savedHeight_ = DisplayHeight(display_, screen);
+      savedMmWidth_ = DisplayWidthMM(display_, screen);
+      savedMmHeight_ = DisplayHeightMM(display_, screen);
+    }
+    bool ok = setCrtc(res.get(), out.crtc, target, crtc->rotation, out.output, wanted.width, wanted.height);
+    XRRFreeCrtcInfo(crtc);
+    return ok;
+  }
+
+  bool restore() override {
+    if (!saved_) return true;
+    Resources res(display_);
+    if (!res.ok()) return false;
+    bool ok = setCrtc(res.get(), savedCrtc_, savedMode_, savedRotation_, savedOutput_, savedWidth_, savedHeight_);
+    if (ok) saved_ = false;
+    return ok;
+  }
+
+private:
+  // Owns the screen resources for one call.
+  class Resources {
+  public:
+    explicit Resources(Display* display)
+        : res_(XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display))) {}
+    ~Resources() {
+      if (res_) XRRFreeScreenResources(res_);
+    }
+    bool ok() const { return res_ != nullptr; }
+    XRRScreenResources* get() const { return res_; }
+
+  private:
+    XRRScreenResources* res_;
+  };
+
+  bool activeOutput(const Resources& res, Output& out) {
+    XRRScreenResources* r = res.get();
+    for (int i = 0; i < r->noutput; ++i) {
+      XRROutputInfo* info = XRRGetOutputInfo(display_, r, r->outputs[i]);
+      if (!info) continue;
+      bool active = info->connection == RR_Connected && info->crtc != 0;
+      if (active) {
+        out.crtc = info->crtc;
+        out.output = r->outputs[i];
+        out.modes.assign(info->modes, info->modes + info->nmode);
+      }
+      XRRFreeOutputInfo(info);
+      if (active) return true;
+    }
+    return false;
+  }
+
+  bool describe(const Resources& res, RRMode id, DisplayMode& mode) {
+    XRRScreenResources* r = res.get();
+    for (int i = 0; i < r->nmode; ++i) {
+      if (r->modes[i].id != id) continue;
+      mode.width = static_cast<int>(r->modes[i].width);
+      mode.height = static_cast<int>(r->modes[i].height);
+      mode.refresh = refreshOf(r->modes[i]);
+      mode.depth = DefaultDepth(display_, DefaultScreen(display_));
+      return true;
+    }
+    return false;
+  }
+
+  // Growing needs the screen enlarged before the output, shrinking after it.
+  bool setCrtc(XRRScreenResources* res, RRCrtc crtc, RRMode mode, Rotation rotation, RROutput output,
+               int width, int height) {
+    Window root = DefaultRootWindow(display_);
+    int screen = DefaultScreen(display_);
+    bool grow = width > DisplayWidth(display_, screen) || height > DisplayHeight(display_, screen);
+    int mmW = savedMmWidth_ > 0 ? savedMmWidth_ : DisplayWidthMM(display_, screen);
+    int mmH = savedMmHeight_ > 0 ? savedMmHeight_ : DisplayHeightMM(display_, screen);
+    XGrabServer(display_);
+    if (grow) XRRSetScreenSize(display_, root, width, height, mmW, mmH);
+    Status status = XRRSetCrtcConfig(display_, res, crtc, CurrentTime, 0, 0, mode, rotation, &output, 1);
+    if (status == RRSetConfigSuccess && !grow) XRRSetScreenSize(display_, root, width, height, mmW, mmH);
+    XUngrabServer(display_);
+    XSync(display_, False);
+    return status == RRSetConfigSuccess;
+  }
+
+  Display* display_;
+  bool saved_ = false;
+  RRCrtc savedCrtc_ = 0;
+  RRMode savedMode_ = 0;
+  Rotation savedRotation_ = RR_Rotate_0;
+  RROutput savedOutput_ = 0;
+  int savedWidth_ = 0, savedHeight_ = 0;
+  int savedMmWidth_ = 0, savedMmHeight_ = 0;
+};
+
+}  // namespace
+
+DisplaySettings& x11DisplaySettings(Display* display) {
+  // A static object, so that its destructor puts a changed mode back at exit.
+  static XRandrSettings settings(display);
+  return settings;
+}
+
+}  // namespace platform
