@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Focus.h"
 #include "platform/InputBackend.h"
 
 namespace platform {
@@ -24,18 +25,6 @@ struct Controller {
   uint8_t buttons[32] = {};
   int hatX = 0, hatY = 0;
 };
-
-bool isSameOrInside(Display* display, Window window, Window ancestor) {
-  while (window && window != ancestor) {
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &n)) return false;
-    if (children) XFree(children);
-    if (window == root) return false;
-    window = parent;
-  }
-  return window == ancestor;
-}
 
 class SystemInput final : public InputBackend {
 public:
@@ -141,24 +130,7 @@ private:
     reading.records[reading.recordCount++] = AxisRecord{code, scaleJoystickAxis(event.value)};
   }
 
-  // Input belongs to the window that has the keyboard focus; with focus
-  // following the pointer, to the window under it.
-  bool focused() {
-    if (!display_) return false;
-    Window focus;
-    int revert;
-    XGetInputFocus(display_, &focus, &revert);
-    if (focus == PointerRoot) {
-      Window root, child;
-      int rx, ry, x, y;
-      unsigned int mask;
-      if (!XQueryPointer(display_, window_, &root, &child, &rx, &ry, &x, &y, &mask)) return false;
-      XWindowAttributes attributes;
-      if (!XGetWindowAttributes(display_, window_, &attributes)) return false;
-      return x >= 0 && y >= 0 && x < attributes.width && y < attributes.height;
-    }
-    return isSameOrInside(display_, focus, window_);
-  }
+  bool focused() { return windowHasFocus(display_, window_); }
 
   Display* display_ = nullptr;
   Window window_ = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/window/Window.h"
 #include "platform/Directory.h"
+#include "platform/Focus.h"
 
 namespace {
 constexpr int INITIAL_SIZE = 512;
@@ -61,6 +62,7 @@ bool vemout_ApplicationWindow::update() {
   if (!Fl::check()) return false;
   handleFullscreenKeys(before);
   if (inputActive_) {
+    setInputWindow(input_, static_cast<unsigned long>(fl_xid(outerWindow_)));
     pollInput(input_);
     previousPadState_ = padState_;
     padState_ = makePadState(input_);
@@ -84,5 +86,8 @@ void vemout_ApplicationWindow::handleFullscreenKeys(const FullscreenKeys& before
     else
       enterFullscreen(fullscreen_);
   }
-  if (fullscreen_.fullscreen && Fl::focus() != outerWindow_) leaveFullscreen(fullscreen_);
+  // FLTK's focus widget is empty both when another program took the focus and
+  // when no window manager ever gave any, so the X server is asked instead.
+  if (fullscreen_.fullscreen && !platform::windowHasFocus(fl_display, fl_xid(outerWindow_)))
+    leaveFullscreen(fullscreen_);
 }

@@ -126,6 +126,8 @@ bool enterFullscreen(vemout_FullscreenState& state) {
   state.savedWidth = state.renderWindow->w();
   state.savedHeight = state.renderWindow->h();
   state.outerWindow->fullscreen();
+  // Without a window manager FLTK makes fullscreen with a new native window.
+  state.nativeHandle = static_cast<unsigned long>(fl_xid(state.outerWindow));
 
   if (changeDisplayMode(DISPLAY_MODE_SET, state, state.nativeHandle, state.savedWidth, state.savedHeight)) {
     state.outerWindow->resize(0, 0, state.screenWidth, state.screenHeight);
@@ -137,6 +139,7 @@ bool enterFullscreen(vemout_FullscreenState& state) {
     return true;
   }
   state.outerWindow->fullscreen_off(state.savedX, state.savedY, state.savedWidth, state.savedHeight);
+  state.nativeHandle = static_cast<unsigned long>(fl_xid(state.outerWindow));
   restoreWindowPlacements();
   showMessage(FULLSCREEN_FAILED_CAPTION, FULLSCREEN_FAILED_TEXT);
   return false;
@@ -145,6 +148,7 @@ bool enterFullscreen(vemout_FullscreenState& state) {
 void leaveFullscreen(vemout_FullscreenState& state) {
   if (!state.fullscreen) return;
   state.outerWindow->fullscreen_off(state.savedX, state.savedY, state.savedWidth, state.savedHeight);
+  state.nativeHandle = static_cast<unsigned long>(fl_xid(state.outerWindow));
   state.renderWindow->setWindowGeometry(0, 0, state.savedWidth, state.savedHeight);
   changeDisplayMode(DISPLAY_MODE_RESTORE, state, state.nativeHandle, 0, 0);
   restoreWindowPlacements();

@@ -150,6 +150,13 @@ void releaseInput(vemout_InputDevices& d) {
   d.started = false;
 }
 
+void setInputWindow(vemout_InputDevices& d, unsigned long nativeHandle) {
+  if (!d.started || nativeHandle == d.nativeHandle) return;
+  d.nativeHandle = nativeHandle;
+  d.backend->close();
+  if (!d.backend->open(nativeHandle)) releaseInput(d);
+}
+
 int32_t pollInput(vemout_InputDevices& d) {
   if (!d.started) return INPUT_ERR_KEYBOARD;
   bool mouseOk = pollMouse(d);

@@ -46,6 +46,9 @@ enum : int32_t {
 // 0 on success, otherwise the failing status; input stays unusable then.
 int32_t startInput(vemout_InputDevices& devices, unsigned long nativeHandle);
 void releaseInput(vemout_InputDevices& devices);
+// Moves keyboard and mouse to a new native window of the same application
+// window (switching fullscreen without a window manager makes one).
+void setInputWindow(vemout_InputDevices& devices, unsigned long nativeHandle);
 // 0 only when the mouse, the keyboard and every controller were read.
 int32_t pollInput(vemout_InputDevices& devices);
 vemout_PadState makePadState(const vemout_InputDevices& devices);
