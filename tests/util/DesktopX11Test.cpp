@@ -24,6 +24,7 @@ void xdotool(const std::string& arguments) {
 
 class ScriptedDesktop final : public platform::DisplaySettings {
 public:
+  ~ScriptedDesktop() override { desktopServices() = vemout_DesktopServices(); }
   int restores = 0;
   bool current(platform::DisplayMode& m) override {
     m = platform::DisplayMode{960, 544, 24, 60};
@@ -36,6 +37,16 @@ public:
     return true;
   }
 };
+
+// The application window at (40, 30) with a 960 x 544 render window, on a
+// desktop said to be as large as the render window, so entering fullscreen
+// changes no mode; the keys, windows and focus are the X server's own.
+void openOnScriptedDesktop(vemout_ApplicationWindow& app, ScriptedDesktop& desktop) {
+  desktopServices().displaySettings = &desktop;
+  app.getOuterWindow()->resize(40, 30, 960, 544);
+  app.getRenderWindow()->setWindowGeometry(0, 0, 960, 544);
+  app.open();
+}
 
 void steps(vemout_ApplicationWindow& app, int count) {
   for (int i = 0; i < count; ++i) app.update();
@@ -104,14 +115,9 @@ TEST(DesktopX11, PlacementsOfOtherWindowsAreSavedAndPutBack) {
 
 TEST(DesktopX11, AltEnterTogglesOncePerPressAndLeavingRestoresTheWindow) {
   VEMO_REQUIRE_DISPLAY();
-  // The desktop is said to be as large as the render window, so entering
-  // changes no mode; the keys, windows and focus are the X server's own.
   ScriptedDesktop desktop;
-  desktopServices().displaySettings = &desktop;
   vemout_ApplicationWindow app;
-  app.getOuterWindow()->resize(40, 30, 960, 544);
-  app.getRenderWindow()->setWindowGeometry(0, 0, 960, 544);
-  app.open();
+  openOnScriptedDesktop(app, desktop);
   steps(app, 20);
   xdotool("mousemove 200 200");
   steps(app, 10);
@@ -138,17 +144,13 @@ TEST(DesktopX11, AltEnterTogglesOncePerPressAndLeavingRestoresTheWindow) {
   EXPECT_EQ(app.getOuterWindow()->y(), 30);
   EXPECT_EQ(app.getOuterWindow()->w(), 960);
   EXPECT_EQ(app.getRenderWindow()->w(), 960);
-  desktopServices() = vemout_DesktopServices();
 }
 
 TEST(DesktopX11, FullscreenEndsWhenAnotherWindowTakesTheFocus) {
   VEMO_REQUIRE_DISPLAY();
   ScriptedDesktop desktop;
-  desktopServices().displaySettings = &desktop;
   vemout_ApplicationWindow app;
-  app.getOuterWindow()->resize(40, 30, 960, 544);
-  app.getRenderWindow()->setWindowGeometry(0, 0, 960, 544);
-  app.open();
+  openOnScriptedDesktop(app, desktop);
   steps(app, 10);
   xdotool("mousemove 200 200");
   steps(app, 5);
@@ -166,5 +168,4 @@ TEST(DesktopX11, FullscreenEndsWhenAnotherWindowTakesTheFocus) {
   steps(app, 10);
   EXPECT_FALSE(app.getFullscreenState().fullscreen);
   XSetInputFocus(fl_display, PointerRoot, RevertToPointerRoot, CurrentTime);
-  desktopServices() = vemout_DesktopServices();
 }

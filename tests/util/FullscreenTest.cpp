@@ -44,6 +44,21 @@ public:
 std::vector<std::string> messages;
 void recordMessage(const char* caption, const char* text) { messages.push_back(std::string(caption) + "|" + text); }
 
+// A 960 x 544 render window filling its outer window, shown at (130, 90).
+struct ShownWindows {
+  ShownWindows() {
+    render = new vemo_Window(0, 0, 960, 544, "render");
+    outer.end();
+    outer.show();
+    pumpEvents(0.2);
+    state.outerWindow = &outer;
+    state.renderWindow = render;
+  }
+  Fl_Window outer{130, 90, 960, 544, "outer"};
+  vemo_Window* render;  // owned by outer
+  vemout_FullscreenState state;
+};
+
 class FullscreenTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -98,14 +113,10 @@ TEST_F(FullscreenTest, RefusedSwitchReportsFailureWithNoScreenSize) {
 
 TEST_F(FullscreenTest, EnterCentresTheRenderWindowAndLeaveRestoresEverything) {
   VEMO_REQUIRE_DISPLAY();
-  Fl_Window outer(130, 90, 960, 544, "outer");
-  vemo_Window render(0, 0, 960, 544, "render");
-  outer.end();
-  outer.show();
-  pumpEvents(0.2);
-  vemout_FullscreenState state;
-  state.outerWindow = &outer;
-  state.renderWindow = &render;
+  ShownWindows shown;
+  Fl_Window& outer = shown.outer;
+  vemo_Window& render = *shown.render;
+  vemout_FullscreenState& state = shown.state;
 
   ASSERT_TRUE(enterFullscreen(state));
   EXPECT_TRUE(state.fullscreen);
@@ -131,14 +142,9 @@ TEST_F(FullscreenTest, EnterCentresTheRenderWindowAndLeaveRestoresEverything) {
 TEST_F(FullscreenTest, NoFittingModeKeepsWindowedModeAndShowsTheMessage) {
   VEMO_REQUIRE_DISPLAY();
   modes.modes = {{640, 480, 24, 60}, {1024, 768, 24, 75}};
-  Fl_Window outer(130, 90, 960, 544, "outer");
-  vemo_Window render(0, 0, 960, 544, "render");
-  outer.end();
-  outer.show();
-  pumpEvents(0.2);
-  vemout_FullscreenState state;
-  state.outerWindow = &outer;
-  state.renderWindow = &render;
+  ShownWindows shown;
+  Fl_Window& outer = shown.outer;
+  vemout_FullscreenState& state = shown.state;
 
   EXPECT_FALSE(enterFullscreen(state));
   pumpEvents(0.2);
