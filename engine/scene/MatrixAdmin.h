@@ -100,7 +100,8 @@ public:
 
 private:
   void refreshMatrix();
-  void vectorsFromAngle();
+  void refreshTranslation();
+  void vectorsFromMatrix();
   void deriveAngle();
   bool focusAlong(const vemo_Vector& d);
   void revolve(const vemo_OrthoMatrix& motion, bool turn);
