@@ -53,8 +53,6 @@ public:
 
 bool operator==(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b);
 bool operator!=(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b);
-inline vemo_OrthoMatrix operator*(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b);
-inline vemo_HVector operator*(const vemo_OrthoMatrix& a, const vemo_HVector& v);
 // v = (M * (v, 1)).xyz
 vemo_Vector& operator*=(vemo_Vector& v, const vemo_OrthoMatrix& a);
 // h = M * h

@@ -386,6 +386,10 @@ bool vemo_MatrixAdmin::VectorToHeadPitch(vemo_Angle& angle, const vemo_Vector& v
   return true;
 }
 
+bool vemo_MatrixAdmin::VectorToHeadPitch(vemo_Angle& angle, double x, double y, double z) {
+  return VectorToHeadPitch(angle, vemo_Vector(x, y, z));
+}
+
 // u = Rx(-pitch) * Ry(heading) * up, written out; the bank is the angle of u's (x, y).
 vemo_Angle vemo_MatrixAdmin::angleFromVectors(const vemo_Vector& direction, const vemo_Vector& up) {
   vemo_Angle angle;
