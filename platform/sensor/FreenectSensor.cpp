@@ -44,13 +44,16 @@ void convertColor(const uint8_t* rgb, uint8_t* bgrx) {
   }
 }
 
-// Every second pixel of every second row; player index 0.
-void convertDepth(const uint16_t* raw, uint8_t* depth) {
+// Every second pixel of every second row; player index 0. The raw words are
+// read byte-wise: the replay library hands out buffers at odd addresses.
+void convertDepth(const uint8_t* raw, uint8_t* depth) {
   const std::array<uint16_t, RAW_VALUES>& mm = millimetreTable();
   for (int v = 0; v < DEPTH_HEIGHT; ++v) {
-    const uint16_t* row = raw + size_t(v) * 2 * RAW_WIDTH;
+    const uint8_t* row = raw + size_t(v) * 2 * RAW_WIDTH * 2;
     for (int u = 0; u < DEPTH_WIDTH; ++u) {
-      const uint16_t value = uint16_t(mm[row[u * 2] & (RAW_VALUES - 1)] << 3);
+      uint16_t reading;
+      std::memcpy(&reading, row + u * 4, 2);
+      const uint16_t value = uint16_t(mm[reading & (RAW_VALUES - 1)] << 3);
       std::memcpy(depth + (size_t(v) * DEPTH_WIDTH + u) * 2, &value, 2);
     }
   }
@@ -125,7 +128,7 @@ private:
 
   static void onDepth(freenect_device* device, void* raw, uint32_t) {
     auto* self = static_cast<FreenectSource*>(freenect_get_user(device));
-    const auto* values = static_cast<const uint16_t*>(raw);
+    const auto* values = static_cast<const uint8_t*>(raw);
     self->sink_->deliverDepth(self->depthFrames_++, [values](uint8_t* out) { convertDepth(values, out); });
   }
 

@@ -35,7 +35,7 @@ bool writeFile(const std::string& path, const std::string& header, const std::ve
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-            std::fwrite(body.data(), 1, body.size(), f) == body.size();
+            (body.empty() || std::fwrite(body.data(), 1, body.size(), f) == body.size());
   return std::fclose(f) == 0 && ok;
 }
 
