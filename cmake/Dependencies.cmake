@@ -22,3 +22,7 @@ endif()
 add_library(vemo::x11 INTERFACE IMPORTED)
 target_include_directories(vemo::x11 INTERFACE ${X11_INCLUDE_DIR})
 target_link_libraries(vemo::x11 INTERFACE ${X11_LIBRARIES} ${X11_Xrandr_LIB})
+
+# The depth camera: libfreenect for a real first-generation sensor.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FREENECT REQUIRED IMPORTED_TARGET libfreenect)

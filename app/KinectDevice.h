@@ -1,0 +1,57 @@
+#pragma once
+// Connects the viewer to the first ready depth camera: opens its colour,
+// depth-with-player-index and skeleton streams, and each frame copies a new
+// colour picture and a player-coloured depth picture into images and moves
+// the 20 joint models. The reads never block; a signalled stream that yields
+// no frame prints "video error!" or "error" on standard output. initialize
+// shows its failures as alert dialogs.
+#include <cstdint>
+
+#include "platform/Event.h"
+#include "platform/sensor/SensorRuntime.h"
+
+class vemo_Image;
+class vemo_MatrixAdmin;
+
+class KinectDevice {
+public:
+  static constexpr int JOINT_COUNT = platform::JOINT_COUNT;
+  // Receives the alert texts; the default shows FLTK's modal alert.
+  using AlertFunction = void (*)(const char* text);
+
+  explicit KinectDevice(platform::SensorRuntime& runtime = platform::sensorRuntime(),
+                        AlertFunction alert = showAlert);
+  // Shuts the runtime down; the sensor and the events are left to process exit.
+  virtual ~KinectDevice();
+  KinectDevice(const KinectDevice&) = delete;
+  KinectDevice& operator=(const KinectDevice&) = delete;
+
+  bool initialize();
+  // Into a 640 x 480 image; an image of another size receives nothing.
+  void readColorFrame(vemo_Image& image);
+  // Into a 320 x 240 image; an image of another size receives nothing.
+  void readDepthFrame(vemo_Image& image);
+  // Places each joint model at 20 times its joint's position in metres.
+  void readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]);
+
+  platform::EventHandle getSkeletonEvent() const { return skeletonEvent_; }
+  platform::Sensor* getSensor() const { return sensor_; }
+
+  // The colour of one depth pixel (millimetres << 3 | player index): brighter
+  // when nearer, tinted by player; alpha 255.
+  static void depthToColor(uint16_t value, uint8_t rgba[4]);
+  static void showAlert(const char* text);
+
+private:
+  bool fail(platform::Sensor* chosen, const char* text);
+  platform::Sensor* chooseReadySensor(int count);
+
+  platform::SensorRuntime& runtime_;
+  AlertFunction alert_;
+  platform::Sensor* sensor_ = nullptr;
+  platform::EventHandle skeletonEvent_ = nullptr;
+  platform::EventHandle colorEvent_ = nullptr;
+  platform::EventHandle depthEvent_ = nullptr;
+  platform::StreamHandle colorStream_ = nullptr;
+  platform::StreamHandle depthStream_ = nullptr;
+};
