@@ -42,6 +42,10 @@ public:
 // desktop said to be as large as the render window, so entering fullscreen
 // changes no mode; the keys, windows and focus are the X server's own.
 void openOnScriptedDesktop(vemout_ApplicationWindow& app, ScriptedDesktop& desktop) {
+  fl_open_display();
+  // The focus follows the pointer, whatever an earlier test left it on.
+  XSetInputFocus(fl_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(fl_display, False);
   desktopServices().displaySettings = &desktop;
   app.getOuterWindow()->resize(40, 30, 960, 544);
   app.getRenderWindow()->setWindowGeometry(0, 0, 960, 544);
@@ -168,4 +172,5 @@ TEST(DesktopX11, FullscreenEndsWhenAnotherWindowTakesTheFocus) {
   steps(app, 10);
   EXPECT_FALSE(app.getFullscreenState().fullscreen);
   XSetInputFocus(fl_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(fl_display, False);
 }
