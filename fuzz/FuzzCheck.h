@@ -26,6 +26,42 @@ inline void checkRoundTrip(const vemo_Image& image) {
   std::free(bytes);
 }
 
+// Inputs whose header claims a buffer of more pixels than this are skipped:
+// the readers handle them (the tests cover it), but allocating and freeing
+// such buffers under AddressSanitizer would cost most of the fuzzing time.
+const int64_t CLAIM_LIMIT = int64_t(1) << 18;
+
+inline int64_t bufferSide(int64_t v) {
+  int64_t side = 64;
+  v = v < 0 ? -v : v;
+  while (side < v) side *= 2;
+  return side;
+}
+inline bool claimTooLarge(int64_t w, int64_t h) { return bufferSide(w) * bufferSide(h) > CLAIM_LIMIT; }
+
+inline int64_t be16(const uint8_t* p) { return int64_t(p[0]) << 8 | p[1]; }
+inline int64_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
+inline int64_t le32(const uint8_t* p) { return int64_t(int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24)); }
+
+inline bool bmpClaimTooLarge(const uint8_t* data, size_t size) {
+  return size >= 26 && claimTooLarge(le32(data + 18), le32(data + 22));
+}
+
+inline bool pngClaimTooLarge(const uint8_t* data, size_t size) {
+  return size >= 24 && claimTooLarge(be32(data + 16), be32(data + 20));
+}
+
+// Walks the marker segments up to the first frame header.
+inline bool jpegClaimTooLarge(const uint8_t* data, size_t size) {
+  for (size_t at = 2; at + 9 <= size && data[at] == 0xFF;) {
+    uint8_t marker = data[at + 1];
+    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) return claimTooLarge(be16(data + at + 7), be16(data + at + 5));
+    at += 2 + size_t(be16(data + at + 2));
+  }
+  return false;
+}
+
 // The block as a read-only stream, for the readers that take a FILE.
 inline FILE* openBlock(const uint8_t* data, size_t size) {
   return size == 0 ? nullptr : fmemopen(const_cast<uint8_t*>(data), size, "rb");

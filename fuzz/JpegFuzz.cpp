@@ -2,6 +2,7 @@
 #include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (jpegClaimTooLarge(data, size)) return 0;
   FILE* file = openBlock(data, size);
   if (file == nullptr) return 0;
   vemo_Image image;

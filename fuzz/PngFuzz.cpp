@@ -2,6 +2,7 @@
 #include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (pngClaimTooLarge(data, size)) return 0;
   vemo_Image image(3, 3);
   if (image.readPNGData(data, size)) checkRoundTrip(image);
   if (FILE* file = openBlock(data, size)) {

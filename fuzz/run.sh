@@ -35,9 +35,8 @@ if [ -x "$magick" ] && [ -z "$(ls -A "$seeds"/Bmp)" ]; then
   $magick $small -colorspace gray JPEG:"$seeds"/Jpeg/grey.jpg
 fi
 
-# Headers may claim buffers of up to 16 GiB. AddressSanitizer refuses single
-# allocations over 4 GiB (the reader then reports IMAGE_MEMORY_ERROR); below
-# that the memory is zeroed lazily, so the resident-size limit stays default.
+# The targets skip inputs that claim huge pictures; AddressSanitizer still
+# refuses single allocations over 4 GiB (the reader reports IMAGE_MEMORY_ERROR).
 export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=4096:detect_leaks=1
 status=0
 for format in Bmp Png Jpeg; do
