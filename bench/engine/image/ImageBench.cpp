@@ -1,8 +1,7 @@
 // Reading and writing BMP, PNG and JPEG through vemo_Image against plain
 // loops that move the same files between the libraries (or stdio, for BMP)
 // and a plain top-down RGBA buffer. The extra work of vemo_Image is the
-// bottom-up power-of-two layout. At the end the median times are printed as
-// ratios, ours over plain.
+// bottom-up power-of-two layout. At the end the ratios ours / plain are listed.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -12,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -262,99 +262,112 @@ bool plainWriteBmp(const std::string& path, const Picture& p) {
 enum Format { BMP, PNG, JPEG };
 const char* const EXTENSION[] = {".bmp", ".png", ".jpg"};
 
-void readOurs(benchmark::State& state, Format format) {
-  int w = int(state.range(0));
-  picture(w);
-  std::string path = fileName(w, EXTENSION[format]);
-  for (auto _ : state) {
-    vemo_Image image;
-    bool ok = format == BMP ? image.readBMP(path.c_str())
-              : format == PNG ? image.readPNG(path.c_str())
-                              : image.readJPG(path.c_str());
-    if (!ok) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(image.getBufPointer());
-  }
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void readPlain(benchmark::State& state, Format format) {
-  int w = int(state.range(0));
-  picture(w);
-  std::string path = fileName(w, EXTENSION[format]);
-  for (auto _ : state) {
-    int pw = 0, ph = 0;
-    std::unique_ptr<uint8_t[]> pixels = format == BMP ? plainReadBmp(path, pw, ph)
-                                        : format == PNG ? plainReadPng(path, pw, ph)
-                                                        : plainReadJpeg(path, pw, ph);
-    if (pixels == nullptr) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(pixels.get());
-  }
+template <class Work>
+double timed(Work work) {
+  double start = threadSeconds();
+  work();
+  return threadSeconds() - start;
 }
 
-void writeOurs(benchmark::State& state, Format format) {
-  int w = int(state.range(0));
-  vemo_Image image = toImage(picture(w));
-  std::string path = folder() + "/out" + EXTENSION[format];
-  for (auto _ : state) {
-    bool ok = format == BMP ? image.writeBMP(path.c_str(), false)
-              : format == PNG ? image.writePNG(path.c_str(), true)
-                              : image.writeJPG(path.c_str(), 90);
-    if (!ok) state.SkipWithError("write failed");
-  }
+bool readOurs(Format format, const std::string& path) {
+  vemo_Image image;
+  bool ok = format == BMP ? image.readBMP(path.c_str())
+            : format == PNG ? image.readPNG(path.c_str())
+                            : image.readJPG(path.c_str());
+  benchmark::DoNotOptimize(image.getBufPointer());
+  return ok;
 }
 
-void writePlain(benchmark::State& state, Format format) {
-  const Picture& p = picture(int(state.range(0)));
-  std::string path = folder() + "/plain" + EXTENSION[format];
+bool readPlain(Format format, const std::string& path) {
+  int w = 0, h = 0;
+  std::unique_ptr<uint8_t[]> pixels = format == BMP ? plainReadBmp(path, w, h)
+                                      : format == PNG ? plainReadPng(path, w, h)
+                                                      : plainReadJpeg(path, w, h);
+  benchmark::DoNotOptimize(pixels.get());
+  return pixels != nullptr;
+}
+
+bool writeOurs(Format format, const vemo_Image& image, const std::string& path) {
+  return format == BMP ? image.writeBMP(path.c_str(), false)
+         : format == PNG ? image.writePNG(path.c_str(), true)
+                         : image.writeJPG(path.c_str(), 90);
+}
+
+bool writePlain(Format format, const Picture& p, const std::string& path) {
+  return format == BMP ? plainWriteBmp(path, p)
+         : format == PNG ? plainWritePng(path, p)
+                         : plainWriteJpeg(path, p, 90);
+}
+
+// Each iteration runs ours and the plain loop back to back, in alternating
+// order, and times both on the thread's CPU clock: a busy machine then
+// disturbs both sides alike. The iteration time is the sum of the two.
+void paired(benchmark::State& state, Format format, bool write) {
+  int w = int(state.range(0));
+  const Picture& p = picture(w);
+  vemo_Image image = toImage(p);
+  std::string source = fileName(w, EXTENSION[format]);
+  std::string oursOut = folder() + "/ours" + EXTENSION[format];
+  std::string plainOut = folder() + "/plain" + EXTENSION[format];
+  double ours = 0, plain = 0;
+  bool ok = true;
+  bool oursFirst = true;
   for (auto _ : state) {
-    bool ok = format == BMP ? plainWriteBmp(path, p)
-              : format == PNG ? plainWritePng(path, p)
-                              : plainWriteJpeg(path, p, 90);
-    if (!ok) state.SkipWithError("write failed");
+    auto runOurs = [&] { ours += timed([&] { ok &= write ? writeOurs(format, image, oursOut) : readOurs(format, source); }); };
+    auto runPlain = [&] { plain += timed([&] { ok &= write ? writePlain(format, p, plainOut) : readPlain(format, source); }); };
+    if (oursFirst) {
+      runOurs();
+      runPlain();
+    } else {
+      runPlain();
+      runOurs();
+    }
+    oursFirst = !oursFirst;
   }
+  if (!ok) state.SkipWithError("a read or write failed");
+  double n = double(state.iterations());
+  state.counters["ours_ms"] = ours * 1000 / n;
+  state.counters["plain_ms"] = plain * 1000 / n;
+  state.counters["ratio"] = plain > 0 ? ours / plain : 0;
 }
 
 void registerAll() {
   const char* const names[] = {"Bmp", "Png", "Jpeg"};
-  for (Format f : {BMP, PNG, JPEG}) {
-    std::string n = names[f];
-    auto add = [](const std::string& name, void (*fn)(benchmark::State&, Format), Format f) {
-      benchmark::RegisterBenchmark(name.c_str(), fn, f)
+  for (Format f : {BMP, PNG, JPEG})
+    for (bool write : {false, true})
+      benchmark::RegisterBenchmark((std::string(write ? "Write" : "Read") + names[f]).c_str(), paired, f, write)
           ->Arg(640)
           ->Arg(4096)
           ->Unit(benchmark::kMillisecond)
           ->Repetitions(3)
           ->ReportAggregatesOnly(true);
-    };
-    add("Read" + n + "/ours", readOurs, f);
-    add("Read" + n + "/plain", readPlain, f);
-    add("Write" + n + "/ours", writeOurs, f);
-    add("Write" + n + "/plain", writePlain, f);
-  }
 }
 
-// Console output as usual; remembers the medians to print ours / plain at the end.
+// Console output as usual, then the median ratio of each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      auto ratio = run.counters.find("ratio");
+      if (run.aggregate_name == "median" && ratio != run.counters.end())
+        ratios_.emplace_back(run.run_name.function_name + " " + run.run_name.args, ratio->second.value);
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nOverhead ratios (median time, ours / plain):\n");
-    for (const auto& [name, time] : medians_) {
-      size_t at = name.find("/ours/");
-      if (at == std::string::npos) continue;
-      std::string plain = name.substr(0, at) + "/plain/" + name.substr(at + 6);
-      auto found = medians_.find(plain);
-      if (found != medians_.end() && found->second > 0)
-        std::printf("  %-32s %.3f\n", name.c_str(), time / found->second);
-    }
+    std::printf("\nOverhead ratios, vemo_Image / plain loop (median of 3, thread CPU time):\n");
+    for (const auto& [name, ratio] : ratios_) std::printf("  %-16s %.3f\n", name.c_str(), ratio);
   }
 
 private:
-  std::map<std::string, double> medians_;
+  std::vector<std::pair<std::string, double>> ratios_;
 };
 }  // namespace
 
