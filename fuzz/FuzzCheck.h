@@ -31,10 +31,12 @@ inline void checkRoundTrip(const vemo_Image& image) {
 // such buffers under AddressSanitizer would cost most of the fuzzing time.
 const int64_t CLAIM_LIMIT = int64_t(1) << 18;
 
+// Stops growing past the largest side an image can have, so the product of
+// two sides stays far from overflowing.
 inline int64_t bufferSide(int64_t v) {
   int64_t side = 64;
   v = v < 0 ? -v : v;
-  while (side < v) side *= 2;
+  while (side < v && side <= IMAGE_MAX_SIZE) side *= 2;
   return side;
 }
 inline bool claimTooLarge(int64_t w, int64_t h) { return bufferSide(w) * bufferSide(h) > CLAIM_LIMIT; }
