@@ -125,6 +125,9 @@ vemo_ImageStatus decode(ReadJob& job, vemo_Image& image, FILE* file) {
     if (job.resized) blank(image);
     return IMAGE_DATA_ERROR;
   }
+  // No ancillary chunk is used. Skipping them all also keeps libpng from taking
+  // and clearing a buffer of whatever length a text chunk claims (up to 2 GiB).
+  png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   if (job.fromMemory) {
     png_set_read_fn(job.png, &job.cursor, readFromMemory);
   } else {

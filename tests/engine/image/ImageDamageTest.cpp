@@ -349,6 +349,14 @@ TEST_F(Damage, PngLyingAndBrokenFiles) {
        [] { Bytes b = pngFile(PngSpec()); b[b.size() - 20] ^= 0xFF; b[b.size() - 19] ^= 0xFF; return b; },
        true},
       {"no end chunk", [] { PngSpec s; s.withIend = false; return pngFile(s); }, true},
+      {"text chunk claiming a gigabyte",
+       [] {
+         Bytes b = pngFile(PngSpec());
+         Bytes text = {0x45, 0x00, 0x00, 0x25, 't', 'E', 'X', 't', 'd', 'a', 't', 'e', 0};
+         b.insert(b.begin() + 33, text.begin(), text.end());  // right behind IHDR
+         return b;
+       },
+       false},
       {"zero width", [] { PngSpec s; s.width = 0; return pngFile(s); }, false},
       {"sixteen bits", [] { PngSpec s; s.colorType = 0; s.depth = 16; s.palette.clear(); return pngFile(s); }, false},
       {"signature only", [] { return Bytes{0x89, 'P', 'N', 'G'}; }, false},
