@@ -1,5 +1,7 @@
 #include "engine/shape/Shape.h"
 
+#include <algorithm>
+
 namespace {
 vemo_Material* fallbackMaterial() {
   static vemo_Material material;
@@ -21,7 +23,9 @@ vemo_Shape& vemo_Shape::operator=(const vemo_Shape& other) {
   return *this;
 }
 
-vemo_Shape::~vemo_Shape() = default;
+vemo_Shape::~vemo_Shape() {
+  for (vemo_ShapeRef* ref : refs_) ref->shape_ = nullptr;
+}
 
 void vemo_Shape::clearPalette() {
   if (!palette_) return;
@@ -57,4 +61,14 @@ vemo_Material* vemo_Shape::getPaletteMaterial(int index) {
 
 std::vector<vemo_Material>* vemo_Shape::getMaterials() {
   return palette_ ? palette_->getMaterials() : nullptr;
+}
+
+void vemo_ShapeRef::reset(vemo_Shape* shape) {
+  if (shape == shape_) return;
+  if (shape_) {
+    std::vector<vemo_ShapeRef*>& refs = shape_->refs_;
+    refs.erase(std::find(refs.begin(), refs.end(), this));
+  }
+  shape_ = shape;
+  if (shape_) shape_->refs_.push_back(this);
 }

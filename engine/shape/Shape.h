@@ -9,6 +9,7 @@
 #include "engine/shape/Attribute.h"
 #include "engine/shape/Material.h"
 #include "engine/shape/Palette.h"
+#include "engine/shape/ShapeRef.h"
 
 // How a shape's own materials are used by the drawers.
 enum : uint8_t {
@@ -45,6 +46,10 @@ protected:
   void setPalette(vemo_Palette* palette) { palette_ = palette; }
 
 private:
+  friend class vemo_ShapeRef;
+
   vemo_Palette* palette_;
   uint8_t materialMode_;
+  // The references to clear when this shape goes.
+  std::vector<vemo_ShapeRef*> refs_;
 };

@@ -209,3 +209,33 @@ TEST(Attribute, AssignmentIsDeep) {
   b = vemo_Attribute();
   EXPECT_FALSE(b.hasAttributeData());
 }
+
+TEST(ShapeRef, ClearsWhenTheShapeGoes) {
+  vemo_ShapeRef first, second;
+  {
+    PaletteShape shape;
+    first.reset(&shape);
+    second.reset(&shape);
+    EXPECT_EQ(first.get(), &shape);
+    PaletteShape copy(shape);  // a copy is referenced by nobody
+    second.reset(&copy);
+    second.reset(&shape);
+  }
+  EXPECT_EQ(first.get(), nullptr);
+  EXPECT_EQ(second.get(), nullptr);
+}
+
+TEST(ShapeRef, ReferenceThatGoesFirstUnregisters) {
+  PaletteShape shape;
+  PaletteShape other;
+  {
+    vemo_ShapeRef ref;
+    ref.reset(&shape);
+    ref.reset(&other);
+    ref.reset(nullptr);
+    ref.reset(&shape);
+  }
+  vemo_ShapeRef later;
+  later.reset(&shape);
+  EXPECT_EQ(later.get(), &shape);
+}
