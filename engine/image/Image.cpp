@@ -1,8 +1,9 @@
 #include "engine/image/Image.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "engine/image/ImageCodec.h"
 
@@ -42,6 +43,7 @@ vemo_Image::vemo_Image(int w, int h)
     : vemo_BaseObject(OBJ_IMAGE),
       imageSize_{0, 0},
       bufferSize_{0, 0},
+      storageBytes_(0),
       buffer_(nullptr),
       texID_(0),
       update_(false),
@@ -49,6 +51,8 @@ vemo_Image::vemo_Image(int w, int h)
       lastStatus_(IMAGE_OK) {
   newImage(w, h, true);
 }
+
+void vemo_Image::StorageFree::operator()(uint8_t* p) const { std::free(p); }
 
 vemo_Image::vemo_Image(const vemo_Image& other) : vemo_Image(0, 0) { copyImage(other); }
 
@@ -73,13 +77,13 @@ bool vemo_Image::newImage(int w, int h, bool initFlag) {
   bufferSize_ = buffer;
   size_t bytes = size_t(buffer.w) * size_t(buffer.h) * 4;
   if (buffer_ == nullptr) {
-    try {
-      storage_.resize(bytes);  // value-initialised: already transparent black
-    } catch (const std::bad_alloc&) {
+    storage_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));  // transparent black
+    if (storage_ == nullptr) {
       clearImage();
       return false;
     }
-    buffer_ = storage_.data();
+    storageBytes_ = bytes;
+    buffer_ = storage_.get();
   } else if (initFlag) {
     std::memset(buffer_, 0, bytes);
   }
@@ -90,7 +94,8 @@ bool vemo_Image::newImage(int w, int h, bool initFlag) {
 void vemo_Image::clearImage() {
   imageSize_ = {0, 0};
   bufferSize_ = {0, 0};
-  std::vector<uint8_t>().swap(storage_);
+  storage_.reset();
+  storageBytes_ = 0;
   buffer_ = nullptr;
   markChanged();
   if (texID_ != 0 && textureRelease != nullptr) textureRelease(*this);
@@ -100,7 +105,7 @@ void vemo_Image::copyImage(const vemo_Image& src) {
   if (&src == this) return;
   clearImage();
   if (src.buffer_ == nullptr || !newImage(src.imageSize_.w, src.imageSize_.h, false)) return;
-  std::memcpy(buffer_, src.buffer_, storage_.size());
+  std::memcpy(buffer_, src.buffer_, storageBytes_);
 }
 
 bool vemo_Image::subImage(const vemo_Image* src, int x, int y, int w, int h) {
@@ -174,7 +179,7 @@ void vemo_Image::fillColor(const vemo_Color& color) {
 void vemo_Image::fillPixel(const uint8_t pixel[4]) {
   if (buffer_ == nullptr) return;
   // Doubling copies fill the buffer in log2(size) memcpy calls.
-  size_t total = storage_.size();
+  size_t total = storageBytes_;
   std::memcpy(buffer_, pixel, 4);
   for (size_t done = 4; done < total; done *= 2)
     std::memcpy(buffer_ + done, buffer_, done < total - done ? done : total - done);
@@ -207,7 +212,8 @@ void vemo_Image::takePixels(vemo_Image& decoded) {
   if (decoded.bufferSize_.w != bufferSize_.w || decoded.bufferSize_.h != bufferSize_.h)
     clearImage();
   storage_.swap(decoded.storage_);
-  buffer_ = storage_.data();
+  std::swap(storageBytes_, decoded.storageBytes_);
+  buffer_ = storage_.get();
   imageSize_ = decoded.imageSize_;
   bufferSize_ = decoded.bufferSize_;
   decoded.clearImage();

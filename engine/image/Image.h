@@ -5,7 +5,7 @@
 // results (vemo_ImageStatus), never to the error queue.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/BaseObject.h"
 #include "engine/shape/Color.h"
@@ -119,9 +119,16 @@ private:
   void takePixels(vemo_Image& decoded);
   bool finish(vemo_ImageStatus status) const;
 
+  // Storage comes zeroed from calloc, so a new buffer costs no memory until
+  // pixels are written: a file that lies about its size stays cheap.
+  struct StorageFree {
+    void operator()(uint8_t* p) const;
+  };
+
   vemo_Dimension imageSize_;
   vemo_Dimension bufferSize_;
-  std::vector<uint8_t> storage_;
+  std::unique_ptr<uint8_t[], StorageFree> storage_;
+  size_t storageBytes_;
   uint8_t* buffer_;
   uint32_t texID_;
   bool update_;

@@ -86,13 +86,9 @@ vemo_ImageStatus decode(DecodeJob& job, vemo_Image& image, FILE* file) {
     for (JDIMENSION i = 0; i < count; ++i) rows[i] = rowPointer(image, first + i);
     jpeg_read_scanlines(&job.info, rows, count);
   }
-  if (job.err.endedEarly) {
-    jpeg_destroy_decompress(&job.info);
-    return IMAGE_DATA_ERROR;
-  }
-  jpeg_finish_decompress(&job.info);
+  if (!job.err.endedEarly) jpeg_finish_decompress(&job.info);
   jpeg_destroy_decompress(&job.info);
-  return IMAGE_OK;
+  return job.err.endedEarly ? IMAGE_DATA_ERROR : IMAGE_OK;
 }
 
 vemo_ImageStatus encode(EncodeJob& job, const vemo_Image& image, FILE* file, int quality) {

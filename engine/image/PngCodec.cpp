@@ -63,10 +63,13 @@ struct ReadJob {
   std::vector<uint8_t> packed;     // rows of the layouts converted by hand
 };
 
+// Back to the file's size in transparent black, through fresh zeroed storage
+// rather than by writing every byte of a buffer that may be huge.
 void blank(vemo_Image& image) {
-  const vemo_Dimension* b = image.getBufferSize();
-  std::memset(image.getBufPointer(), 0, size_t(b->w) * size_t(b->h) * 4);
-  image.markChanged();
+  int w = image.getWidth();
+  int h = image.getHeight();
+  image.clearImage();
+  image.newImage(w, h, true);
 }
 
 void convertGrey1(const uint8_t* in, uint8_t* out, int width) {
