@@ -1,0 +1,3 @@
+#include "engine/shape/ParserData.h"
+
+vemo_ParserData::~vemo_ParserData() = default;
