@@ -60,7 +60,6 @@ struct ReadJob {
   bool fromMemory = false;
   bool resized = false;            // the image took the file's size: blank it on failure
   std::vector<png_bytep> rows;
-  std::vector<uint8_t> packed;     // rows of the layouts converted by hand
 };
 
 // Back to the file's size in transparent black, through fresh zeroed storage
@@ -72,20 +71,23 @@ void blank(vemo_Image& image) {
   image.newImage(w, h, true);
 }
 
-void convertGrey1(const uint8_t* in, uint8_t* out, int width) {
-  for (int x = 0; x < width; ++x, out += 4) {
-    uint8_t v = (in[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+// The packed layouts are read into the start of their buffer rows and widened
+// in place, last pixel first, so no pixel is overwritten before it is read.
+void widenGrey1(uint8_t* row, int width) {
+  for (int x = width - 1; x >= 0; --x) {
+    uint8_t v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+    uint8_t* out = row + 4 * x;
     out[0] = out[1] = out[2] = v;
     out[3] = 255;
   }
 }
 
 // False when an index lies beyond the palette.
-bool convertPalette8(const uint8_t* in, uint8_t* out, int width, const png_color* palette,
-                     int entries) {
-  for (int x = 0; x < width; ++x, out += 4) {
-    if (in[x] >= entries) return false;
-    const png_color& c = palette[in[x]];
+bool widenPalette8(uint8_t* row, int width, const png_color* palette, int entries) {
+  for (int x = width - 1; x >= 0; --x) {
+    if (row[x] >= entries) return false;
+    const png_color& c = palette[row[x]];
+    uint8_t* out = row + 4 * x;
     out[0] = c.red;
     out[1] = c.green;
     out[2] = c.blue;
@@ -94,19 +96,16 @@ bool convertPalette8(const uint8_t* in, uint8_t* out, int width, const png_color
   return true;
 }
 
-vemo_ImageStatus convertPacked(ReadJob& job, vemo_Image& image, Layout layout, size_t rowBytes) {
+vemo_ImageStatus widenPacked(ReadJob& job, vemo_Image& image, Layout layout) {
   png_colorp palette = nullptr;
   int entries = 0;
   if (layout == Layout::PALETTE8 && png_get_PLTE(job.png, job.info, &palette, &entries) == 0)
     return IMAGE_DATA_ERROR;
   int width = image.getWidth();
-  uint8_t* buffer = image.getBufPointer();
-  for (int y = 0; y < image.getHeight(); ++y) {
-    const uint8_t* in = job.packed.data() + size_t(y) * rowBytes;
-    uint8_t* out = buffer + image.getPixelOffset(0, y);
+  for (png_bytep row : job.rows) {
     if (layout == Layout::GREY1)
-      convertGrey1(in, out, width);
-    else if (!convertPalette8(in, out, width, palette, entries))
+      widenGrey1(row, width);
+    else if (!widenPalette8(row, width, palette, entries))
       return IMAGE_DATA_ERROR;
   }
   return IMAGE_OK;
@@ -150,7 +149,7 @@ vemo_ImageStatus decode(ReadJob& job, vemo_Image& image, FILE* file) {
   }
   job.resized = true;
 
-  // Direct layouts decode straight into the buffer, top image row last in memory.
+  // Rows decode straight into the buffer, top image row last in memory.
   if (layout == Layout::DIRECT && colorType == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(job.png);
   if (layout == Layout::DIRECT && colorType != PNG_COLOR_TYPE_RGBA)
     png_set_filler(job.png, 0xFF, PNG_FILLER_AFTER);
@@ -161,17 +160,15 @@ vemo_ImageStatus decode(ReadJob& job, vemo_Image& image, FILE* file) {
                     : layout == Layout::GREY1 ? (size_t(width) + 7) / 8
                                               : size_t(width);
   if (rowBytes != expected) png_error(job.png, "unexpected row size");
-  if (!tryResize(job.rows, height) ||
-      (layout != Layout::DIRECT && !tryResize(job.packed, rowBytes * height))) {
+  if (!tryResize(job.rows, height)) {
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     return IMAGE_MEMORY_ERROR;
   }
   for (png_uint_32 y = 0; y < height; ++y)
-    job.rows[y] = layout == Layout::DIRECT ? image.getBufPointer() + image.getPixelOffset(0, int(y))
-                                           : job.packed.data() + y * rowBytes;
+    job.rows[y] = image.getBufPointer() + image.getPixelOffset(0, int(y));
   png_read_image(job.png, job.rows.data());
   png_read_end(job.png, nullptr);
-  if (layout != Layout::DIRECT) status = convertPacked(job, image, layout, rowBytes);
+  if (layout != Layout::DIRECT) status = widenPacked(job, image, layout);
   png_destroy_read_struct(&job.png, &job.info, nullptr);
   if (status != IMAGE_OK) blank(image);
   return status;
