@@ -9,7 +9,8 @@
 
 namespace vemo_codec {
 
-// BMP: the image is cleared first; a file that ends early keeps the rows read.
+// BMP: expects an empty image (readBMP clears it); a file that ends early keeps
+// the rows read so far.
 vemo_ImageStatus readBmp(vemo_Image& image, FILE* file);
 vemo_ImageStatus readBmp(vemo_Image& image, const uint8_t* data, size_t size);
 vemo_ImageStatus writeBmp(const vemo_Image& image, FILE* file, bool alpha);

@@ -141,24 +141,6 @@ vemo_GeneralMatrix operator-(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& 
   return difference;
 }
 
-vemo_GeneralMatrix operator*(const vemo_GeneralMatrix& a, const vemo_OrthoMatrix& b) {
-  vemo_GeneralMatrix product;
-  vemo_multiply4x4(a.m, b.m, product.m);
-  return product;
-}
-
-vemo_GeneralMatrix operator*(const vemo_OrthoMatrix& a, const vemo_GeneralMatrix& b) {
-  vemo_GeneralMatrix product;
-  vemo_multiply4x4(a.m, b.m, product.m);
-  return product;
-}
-
-vemo_GeneralMatrix operator*(const vemo_GeneralMatrix& a, const vemo_GeneralMatrix& b) {
-  vemo_GeneralMatrix product;
-  vemo_multiply4x4(a.m, b.m, product.m);
-  return product;
-}
-
 vemo_Vector solveBasis(const vemo_Vector& target, const vemo_Vector& a, const vemo_Vector& b, const vemo_Vector& c) {
   vemo_GeneralMatrix basis;
   basis.setCol(0, a);

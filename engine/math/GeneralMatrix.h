@@ -27,9 +27,23 @@ public:
 
 vemo_GeneralMatrix operator+(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b);
 vemo_GeneralMatrix operator-(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b);
-vemo_GeneralMatrix operator*(const vemo_GeneralMatrix& a, const vemo_OrthoMatrix& b);
-vemo_GeneralMatrix operator*(const vemo_OrthoMatrix& a, const vemo_GeneralMatrix& b);
-vemo_GeneralMatrix operator*(const vemo_GeneralMatrix& a, const vemo_GeneralMatrix& b);
+inline vemo_GeneralMatrix operator*(const vemo_GeneralMatrix& a, const vemo_OrthoMatrix& b) {
+  vemo_GeneralMatrix product;
+  vemo_multiply4x4(a.m, b.m, product.m);
+  return product;
+}
+
+inline vemo_GeneralMatrix operator*(const vemo_OrthoMatrix& a, const vemo_GeneralMatrix& b) {
+  vemo_GeneralMatrix product;
+  vemo_multiply4x4(a.m, b.m, product.m);
+  return product;
+}
+
+inline vemo_GeneralMatrix operator*(const vemo_GeneralMatrix& a, const vemo_GeneralMatrix& b) {
+  vemo_GeneralMatrix product;
+  vemo_multiply4x4(a.m, b.m, product.m);
+  return product;
+}
 
 // (alpha, beta, gamma) with alpha * a + beta * b + gamma * c = target;
 // (0, 0, 0) when a, b, c do not form a basis.

@@ -191,18 +191,6 @@ bool operator==(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b) {
 
 bool operator!=(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b) { return !(a == b); }
 
-vemo_OrthoMatrix operator*(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b) {
-  vemo_OrthoMatrix product;
-  vemo_multiply4x4(a.m, b.m, product.m);
-  return product;
-}
-
-vemo_HVector operator*(const vemo_OrthoMatrix& a, const vemo_HVector& v) {
-  double out[4];
-  vemo_multiply4x1(a.m, v.x, v.y, v.z, v.w, out);
-  return vemo_HVector(out[0], out[1], out[2], out[3]);
-}
-
 vemo_Vector& operator*=(vemo_Vector& v, const vemo_OrthoMatrix& a) {
   double out[4];
   vemo_multiply4x1(a.m, v.x, v.y, v.z, 1.0, out);

@@ -53,26 +53,37 @@ public:
 
 bool operator==(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b);
 bool operator!=(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b);
-vemo_OrthoMatrix operator*(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b);
-vemo_HVector operator*(const vemo_OrthoMatrix& a, const vemo_HVector& v);
 // v = (M * (v, 1)).xyz
 vemo_Vector& operator*=(vemo_Vector& v, const vemo_OrthoMatrix& a);
 // h = M * h
 vemo_HVector& operator*=(vemo_HVector& h, const vemo_OrthoMatrix& a);
 
 // out = a * b for row-major 4 x 4 arrays; out must not alias a or b.
-inline void vemo_multiply4x4(const double* a, const double* b, double* out) {
+inline void vemo_multiply4x4(const double* __restrict a, const double* __restrict b, double* __restrict out) {
   for (int r = 0; r < 4; ++r) {
-    const double* ar = a + 4 * r;
-    double* o = out + 4 * r;
-    for (int c = 0; c < 4; ++c) o[c] = ar[0] * b[c] + ar[1] * b[4 + c] + ar[2] * b[8 + c] + ar[3] * b[12 + c];
+    const double a0 = a[4 * r], a1 = a[4 * r + 1], a2 = a[4 * r + 2], a3 = a[4 * r + 3];
+    for (int c = 0; c < 4; ++c) out[4 * r + c] = a0 * b[c] + a1 * b[4 + c] + a2 * b[8 + c] + a3 * b[12 + c];
   }
 }
 
 // out = a * (x, y, z, w)
-inline void vemo_multiply4x1(const double* a, double x, double y, double z, double w, double* out) {
+inline void vemo_multiply4x1(const double* __restrict a, double x, double y, double z, double w,
+                             double* __restrict out) {
   for (int r = 0; r < 4; ++r) {
     const double* ar = a + 4 * r;
     out[r] = ar[0] * x + ar[1] * y + ar[2] * z + ar[3] * w;
   }
+}
+
+// The products are inline: they sit in the inner loops of drawing and picking.
+inline vemo_OrthoMatrix operator*(const vemo_OrthoMatrix& a, const vemo_OrthoMatrix& b) {
+  vemo_OrthoMatrix product;
+  vemo_multiply4x4(a.m, b.m, product.m);
+  return product;
+}
+
+inline vemo_HVector operator*(const vemo_OrthoMatrix& a, const vemo_HVector& v) {
+  double out[4];
+  vemo_multiply4x1(a.m, v.x, v.y, v.z, v.w, out);
+  return vemo_HVector(out[0], out[1], out[2], out[3]);
 }

@@ -95,7 +95,7 @@ vemo_GeneralMatrix vemo_MatrixAdmin::getFullInverse() const { return getFullMatr
 
 bool vemo_MatrixAdmin::glPlaceAt(const vemo_Vector& p) {
   position_.set(p);
-  refreshMatrix();
+  refreshTranslation();
   return true;
 }
 
@@ -113,8 +113,8 @@ bool vemo_MatrixAdmin::loShift(double x, double y, double z) { return loShift(ve
 
 bool vemo_MatrixAdmin::glOrient(const vemo_Angle& a) {
   angle_ = a;
-  vectorsFromAngle();
   refreshMatrix();
+  vectorsFromMatrix();
   return true;
 }
 
@@ -137,8 +137,8 @@ bool vemo_MatrixAdmin::loOrient(double h, double p, double b) { return loOrient(
 
 bool vemo_MatrixAdmin::focusAlong(const vemo_Vector& d) {
   headPitch(d, angle_);
-  vectorsFromAngle();
   refreshMatrix();
+  vectorsFromMatrix();
   return true;
 }
 
@@ -204,8 +204,10 @@ void vemo_MatrixAdmin::revolve(const vemo_OrthoMatrix& motion, bool turn) {
     direction_.set(d, 0.0);
     upDirection_.set(u, 0.0);
     deriveAngle();
+    refreshMatrix();
+  } else {
+    refreshTranslation();
   }
-  refreshMatrix();
 }
 
 // T(a) * Euler(h, p, angle) * Euler(h, p, 0)^-1 * T(-a), (h, p) the heading and pitch of b - a.
@@ -384,6 +386,10 @@ bool vemo_MatrixAdmin::VectorToHeadPitch(vemo_Angle& angle, const vemo_Vector& v
   return true;
 }
 
+bool vemo_MatrixAdmin::VectorToHeadPitch(vemo_Angle& angle, double x, double y, double z) {
+  return VectorToHeadPitch(angle, vemo_Vector(x, y, z));
+}
+
 // u = Rx(-pitch) * Ry(heading) * up, written out; the bank is the angle of u's (x, y).
 vemo_Angle vemo_MatrixAdmin::angleFromVectors(const vemo_Vector& direction, const vemo_Vector& up) {
   vemo_Angle angle;
@@ -401,17 +407,21 @@ vemo_Angle vemo_MatrixAdmin::angleFromVectors(const vemo_Vector& direction, cons
 
 void vemo_MatrixAdmin::refreshMatrix() {
   rigidMatrix_.makeEuler(angle_);
+  refreshTranslation();
+}
+
+// The rotation part already is Euler(angle) when only the position moved.
+void vemo_MatrixAdmin::refreshTranslation() {
   rigidMatrix_.m[3] = position_.x;
   rigidMatrix_.m[7] = position_.y;
   rigidMatrix_.m[11] = position_.z;
 }
 
-// The rotation's columns: column 1 is the image of +Y, column 2 of +Z.
-void vemo_MatrixAdmin::vectorsFromAngle() {
-  vemo_OrthoMatrix e;
-  e.makeEuler(angle_);
-  direction_.set(-e.m[2], -e.m[6], -e.m[10], 0.0);
-  upDirection_.set(e.m[1], e.m[5], e.m[9], 0.0);
+// After refreshMatrix: column 1 of the rotation is the image of +Y, column 2 of +Z.
+void vemo_MatrixAdmin::vectorsFromMatrix() {
+  const double* e = rigidMatrix_.m;
+  direction_.set(-e[2], -e[6], -e[10], 0.0);
+  upDirection_.set(e[1], e[5], e[9], 0.0);
 }
 
 void vemo_MatrixAdmin::deriveAngle() { angle_ = angleFromVectors(direction_.getVector(), upDirection_.getVector()); }

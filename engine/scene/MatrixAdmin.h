@@ -93,6 +93,7 @@ public:
 
   // Writes heading and pitch of the direction v; the bank is not touched.
   static bool VectorToHeadPitch(vemo_Angle& angle, const vemo_Vector& v);
+  static bool VectorToHeadPitch(vemo_Angle& angle, double x, double y, double z);
   // Heading and pitch of the direction, and the bank that brings +Y to the up
   // vector as seen from that direction; used wherever a direction and an up
   // vector become an angle.
@@ -100,7 +101,8 @@ public:
 
 private:
   void refreshMatrix();
-  void vectorsFromAngle();
+  void refreshTranslation();
+  void vectorsFromMatrix();
   void deriveAngle();
   bool focusAlong(const vemo_Vector& d);
   void revolve(const vemo_OrthoMatrix& motion, bool turn);

@@ -108,6 +108,10 @@ vemo_Material* vemo_Model::getGlobalMaterial() {
   return &m->material_;
 }
 
+const vemo_Material* vemo_Model::getGlobalMaterial() const {
+  return const_cast<vemo_Model*>(this)->getGlobalMaterial();
+}
+
 bool vemo_Model::setPointColor(float r, float g, float b) { return storeColor(pointColor_, r, g, b); }
 
 bool vemo_Model::setPointColor(const vemo_Color& color) {

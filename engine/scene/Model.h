@@ -70,6 +70,7 @@ public:
   vemo_Material* getMaterial() { return &material_; }
   // The material of the nearest ancestor (or self) that set one, else the root's own.
   vemo_Material* getGlobalMaterial();
+  const vemo_Material* getGlobalMaterial() const;
 
   // Alpha is always 1; a rejected colour reports and changes nothing.
   bool setPointColor(float r, float g, float b);

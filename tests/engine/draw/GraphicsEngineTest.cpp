@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "DrawFixture.h"
 #include "engine/math/Plane.h"
@@ -453,4 +454,86 @@ TEST(GraphicsEngine, CounterAndTextureMemoryWithoutAContext) {
   EXPECT_EQ(engine.getTextureMemory(), 0);
   vemo_Vector out;
   EXPECT_FALSE(engine.getProjectPosition(1, 1, 10.0, &out));
+}
+
+TEST_F(DrawFixture, ResizeReinitialisesAndDrawsAtTheNewSize) {
+  vemo_IndexFaceSet sphere;
+  sphere.buildSphere(8, 20.0);
+  vemo_Model model(&sphere);
+  model.setMaterial(PresetMaterial13);
+  scene.addModel(&model);
+  window->setScene(&scene);
+  drawAndSnap();
+  const int initsBefore = window->inits;
+  window->setWindowGeometry(0, 0, 200, 150);
+  // Mesa gives the window new buffers once the server has resized it; the
+  // frame drawn before that is lost.
+  drawAndSnap();
+  pumpEvents(0.1);
+  vemo_Image image = drawAndSnap();
+  EXPECT_GT(window->inits, initsBefore);
+  ASSERT_EQ(image.getWidth(), 200);
+  ASSERT_EQ(image.getHeight(), 150);
+  EXPECT_TRUE(isRed(pixel(image, 100, 75)));
+  EXPECT_EQ(brightness(pixel(image, 2, 2)), 0);
+  vemo_Vector centre;
+  ASSERT_TRUE(window->getWindowPosition(vemo_Vector(), &centre));
+  EXPECT_NEAR(centre.x, 100.0, 1e-6);
+  window->setScene(nullptr);
+}
+
+TEST_F(DrawFixture, StereoEyesUseTheirOwnCameraAndProjection) {
+  vemo_IndexFaceSet sphere;
+  sphere.buildSphere(8, 10.0);
+  vemo_Model model(&sphere);
+  model.setMaterial(PresetMaterial13);
+  scene.addModel(&model);
+  vemo_Model leftEye;
+  leftEye.glPlaceAt(40, 0, 100);
+  leftEye.glVec(0, 0, -1);
+  scene.setEyeCamera(0, &leftEye);
+  window->setScene(&scene);
+  drawAndSnap();
+  window->make_current();
+  setDrawBuffer(-1);
+  std::vector<unsigned char> rgb(3 * WIDTH * HEIGHT);
+  auto drawEye = [&](int eye) {
+    window->drawStereo(eye);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  };
+  auto at = [&](int x, int yFromTop) {
+    const unsigned char* p = &rgb[3 * (static_cast<size_t>(HEIGHT - 1 - yFromTop) * WIDTH + x)];
+    return Rgb{p[0], p[1], p[2]};
+  };
+  // The left eye stands 40 to the right: the sphere moves left on screen.
+  drawEye(0);
+  // 40 units at distance 100 are about 132 pixels.
+  EXPECT_FALSE(isRed(at(WIDTH / 2, HEIGHT / 2)));
+  EXPECT_TRUE(isRed(at(WIDTH / 2 - 132, HEIGHT / 2)));
+  // The right eye has no camera of its own and takes the scene's.
+  drawEye(1);
+  EXPECT_TRUE(isRed(at(WIDTH / 2, HEIGHT / 2)));
+  window->setScene(nullptr);
+}
+
+TEST_F(DrawFixture, PickWithWaitTakesThePointOfTheNextLeftClick) {
+  vemo_IndexFaceSet block;
+  block.buildBlock(40, 40, 40);
+  vemo_Model model(&block);
+  model.setPickable(true);
+  scene.addModel(&model);
+  window->setScene(&scene);
+  drawAndSnap();
+  const int x = 170, y = 110;
+  // The button is held long enough for the polling loop to see it down.
+  const std::string click = "(sleep 0.3; xdotool mousemove " + std::to_string(OUTER_X + x) + " " +
+                            std::to_string(OUTER_Y + y) + " sleep 0.1 mousedown 1 sleep 0.5 mouseup 1) &";
+  ASSERT_EQ(std::system(click.c_str()), 0);
+  vemo_PickData data;
+  window->pick(&data, 3);
+  pumpEvents(0.8);  // until the button is up again
+  int hit = findHit(data, &model, OBJ_PICK_FACE, 0);
+  EXPECT_GE(hit, 0);
+  window->setScene(nullptr);
 }

@@ -252,7 +252,7 @@ TEST_F(Damage, BmpLyingHeaders) {
       {"negative width", [](Bytes& b) { put32(b, 18, uint32_t(-3)); }, IMAGE_DATA_ERROR},
       {"lowest height", [](Bytes& b) { put32(b, 22, 0x80000000u); }, IMAGE_DATA_ERROR},
       {"width x height overflows 32 bits", [](Bytes& b) { put32(b, 18, 65536); put32(b, 22, 65536); },
-       IMAGE_DATA_ERROR},
+       hugeClaimStatus()},
       {"width wider than the rows", [](Bytes& b) { put32(b, 18, 6); }, IMAGE_DATA_ERROR},
       {"more rows than stored", [](Bytes& b) { put32(b, 22, 4); }, IMAGE_DATA_ERROR},
       {"16 bits", [](Bytes& b) { put16(b, 28, 16); }, IMAGE_DATA_ERROR},
@@ -331,13 +331,14 @@ TEST_F(Damage, PngLyingAndBrokenFiles) {
     const char* what;
     std::function<Bytes()> make;
     bool resized;  // failed after taking the file's size: transparent black
+    bool huge = false;
   };
   const PngCase cases[] = {
       {"width beyond the limit", [] { PngSpec s; s.width = 65537; return pngFile(s); }, false},
       {"width x height overflows 32 bits",
        [] { PngSpec s; s.width = 100000; s.height = 100000; return pngFile(s); }, false},
       {"largest size, two rows of data",
-       [] { PngSpec s; s.width = 65536; s.height = 65536; return pngFile(s); }, true},
+       [] { PngSpec s; s.width = 65536; s.height = 65536; return pngFile(s); }, true, true},
       {"fewer rows than the header says", [] { PngSpec s; s.height = 3; return pngFile(s); }, true},
       {"rows longer than the data", [] { PngSpec s; s.width = 4; return pngFile(s); }, true},
       {"index beyond the palette", [] { PngSpec s; s.rows[3] = 3; return pngFile(s); }, true},
@@ -357,6 +358,11 @@ TEST_F(Damage, PngLyingAndBrokenFiles) {
     SCOPED_TRACE(c.what);
     Bytes bytes = c.make();
     for (Reader reader : {Reader::PNG_MEMORY, Reader::PNG_FILE}) {
+      if (c.huge && hugeAllocationsRefused()) {
+        EXPECT_EQ(read(reader, bytes), IMAGE_MEMORY_ERROR);
+        EXPECT_EQ(image_.getBufPointer(), nullptr);
+        continue;
+      }
       EXPECT_EQ(read(reader, bytes), IMAGE_DATA_ERROR);
       if (!c.resized) {
         EXPECT_TRUE(unchanged());

@@ -9,6 +9,28 @@
 #include <iterator>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEMO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEMO_ASAN 1
+#endif
+#endif
+
+#ifdef VEMO_ASAN
+// Freeing a 16 GiB block costs AddressSanitizer gigabytes of shadow writes.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=4096";
+}
+bool hugeAllocationsRefused() { return true; }
+#else
+bool hugeAllocationsRefused() { return false; }
+#endif
+
+vemo_ImageStatus hugeClaimStatus() {
+  return hugeAllocationsRefused() ? IMAGE_MEMORY_ERROR : IMAGE_DATA_ERROR;
+}
+
 vemo_Image patternImage(int w, int h, bool withAlpha) {
   vemo_Image image(w, h);
   for (int y = 0; y < h; ++y)

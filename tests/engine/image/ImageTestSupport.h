@@ -20,6 +20,13 @@ std::vector<uint8_t> imagePixels(const vemo_Image& image);
 ::testing::AssertionResult samePixels(const vemo_Image& image, const std::vector<uint8_t>& rgba,
                                       int w, int h, int tolerance = 0, bool checkAlpha = true);
 
+// Files whose headers claim the largest sizes make the readers take buffers of
+// up to 16 GiB. The normal build gets them as untouched zeroed memory and fails
+// on the missing data; the sanitizer build refuses single allocations over
+// 4 GiB (see the .cpp), so there the same files end in IMAGE_MEMORY_ERROR.
+bool hugeAllocationsRefused();
+vemo_ImageStatus hugeClaimStatus();
+
 std::vector<uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -541,7 +541,12 @@ TEST(MatrixAdmin, VectorToHeadPitchLeavesTheBank) {
   ASSERT_TRUE(vemo_MatrixAdmin::VectorToHeadPitch(angle, vemo_Vector(-1, 1, 0)));
   EXPECT_DOUBLE_EQ(angle.h, -M_PI / 2);
   EXPECT_DOUBLE_EQ(angle.p, M_PI / 4);
+  // Nearly sideways: the heading snaps to pi/2 instead of atan2's value past it.
+  ASSERT_TRUE(vemo_MatrixAdmin::VectorToHeadPitch(angle, 2, 0, 1e-9));
+  EXPECT_EQ(angle.h, M_PI / 2);
   EXPECT_TRUE(noErrors(capture));
+  EXPECT_FALSE(vemo_MatrixAdmin::VectorToHeadPitch(angle, 0, 0, 0));
+  EXPECT_TRUE(onlyError(capture, "vemo_MatrixAdmin", "VectorToHeadPitch", 1, "Zero Vector Error."));
 }
 
 }  // namespace

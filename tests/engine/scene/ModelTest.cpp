@@ -149,6 +149,8 @@ TEST(Model, MaterialIsInheritedFromTheNearestAncestor) {
   EXPECT_EQ(leaf.getGlobalMaterial(), leaf.getMaterial());
   leaf.clearMaterial();
   EXPECT_EQ(leaf.getGlobalMaterial(), middle.getMaterial());
+  const vemo_Model& constLeaf = leaf;
+  EXPECT_EQ(constLeaf.getGlobalMaterial(), middle.getMaterial());
   middle.clearMaterial();
   EXPECT_EQ(*leaf.getGlobalMaterial(), tinted(0.9));
   // Detached, the leaf shows its own (default) material again.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/Model.h"
 #include "engine/scene/PickData.h"
 
 namespace {
@@ -77,7 +78,8 @@ TEST(SphereBoundary, MovingApartUsesTheUnboundedLine) {
 TEST(PickData, ArraysStayParallel) {
   vemo_PickData pick;
   EXPECT_EQ(pick.getObjectType(), OBJ_PICK_DATA);
-  vemo_Model* m = reinterpret_cast<vemo_Model*>(&pick);  // identity only, never dereferenced
+  vemo_Model model;
+  vemo_Model* m = &model;
   pick.push(m, 7, OBJ_PICK_FACE, 0.25, 0.5);
   pick.push(nullptr, 2, OBJ_PICK_EDGE, 0.1, 0.2);
   pick.push(m, 0, OBJ_PICK_VERTEX, 0.0, 1.0);

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the image fuzz targets with clang and runs each for a bounded time.
+#   fuzz/run.sh [seconds per target, default 180]
+# Seeds come from ImageMagick when it is installed; crashes land in
+# build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-180}
+
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ not found: fuzz targets not built" >&2
+  exit 0
+fi
+CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j2
+
+seeds=build-fuzz/seeds
+mkdir -p "$seeds"/Bmp "$seeds"/Png "$seeds"/Jpeg build-fuzz/artifacts
+magick=/usr/bin/convert
+if [ -x "$magick" ] && [ -z "$(ls -A "$seeds"/Bmp)" ]; then
+  small="rose: -resize 12x9!"
+  $magick $small BMP3:"$seeds"/Bmp/24.bmp
+  $magick $small -colors 200 -type Palette -compress None BMP3:"$seeds"/Bmp/8.bmp
+  $magick $small -colors 16 -type Palette -compress None BMP3:"$seeds"/Bmp/4.bmp
+  $magick $small -monochrome BMP3:"$seeds"/Bmp/1.bmp
+  $magick $small -alpha set -channel A -evaluate set 50% BMP:"$seeds"/Bmp/32.bmp
+  $magick $small -define png:color-type=2 PNG:"$seeds"/Png/rgb.png
+  $magick $small -alpha set -channel A -evaluate set 50% -define png:color-type=6 PNG:"$seeds"/Png/rgba.png
+  $magick $small -colorspace gray -define png:color-type=0 -define png:bit-depth=8 PNG:"$seeds"/Png/grey.png
+  $magick $small -monochrome -define png:color-type=0 -define png:bit-depth=1 PNG:"$seeds"/Png/grey1.png
+  $magick $small -define png:color-type=3 -define png:bit-depth=8 PNG:"$seeds"/Png/palette.png
+  $magick $small -interlace PNG PNG:"$seeds"/Png/interlaced.png
+  $magick $small -quality 80 JPEG:"$seeds"/Jpeg/base.jpg
+  $magick $small -interlace JPEG JPEG:"$seeds"/Jpeg/progressive.jpg
+  $magick $small -colorspace gray JPEG:"$seeds"/Jpeg/grey.jpg
+fi
+
+# The targets skip inputs that claim huge pictures; AddressSanitizer still
+# refuses single allocations over 4 GiB (the reader reports IMAGE_MEMORY_ERROR).
+export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=4096:detect_leaks=1
+status=0
+for format in Bmp Png Jpeg; do
+  mkdir -p build-fuzz/corpus/$format
+  log=build-fuzz/$format.log
+  echo "== $format: ${seconds}s"
+  if ! ./build-fuzz/fuzz_$format build-fuzz/corpus/$format "$seeds"/$format \
+      -max_total_time="$seconds" -malloc_limit_mb=8192 -max_len=8192 \
+      -artifact_prefix=build-fuzz/artifacts/$format- -print_final_stats=1 >"$log" 2>&1; then
+    status=1
+    grep -E 'ERROR|SUMMARY|artifact' "$log" || tail -20 "$log"
+  fi
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
+done
+exit $status
