@@ -301,6 +301,32 @@ TEST_F(TextureDrawTest, DestroyingOrClearingADrawnImageReleasesItsObject) {
   EXPECT_EQ(liveTextures(), baseLive);
 }
 
+TEST_F(TextureDrawTest, LostObjectIsReplacedAndItsOldEntryForgetsTheImage) {
+  auto image = std::make_unique<vemo_Image>(64, 64);
+  image->fillColor(255, 0, 0, 255);
+  rect.setImage(image.get());
+  drawAndSnap();
+  const uint32_t lost = image->getTexID();
+  // The object goes behind the registry's back, as with a context that died.
+  window->make_current();
+  glDeleteTextures(1, &lost);
+  Rgb c = pixel(drawAndSnap(), WIDTH / 2, HEIGHT / 2);
+  EXPECT_EQ(c.r, 255);
+  ASSERT_NE(image->getTexID(), 0u);
+  const vemo_TextureRegistry& registry = getTextureRegistry();
+  ASSERT_EQ(registry.names.size(), size_t(baseLive) + 2);
+  EXPECT_EQ(registry.images[registry.images.size() - 2], nullptr);
+  EXPECT_EQ(registry.images.back(), image.get());
+
+  window->make_current();
+  image.reset();
+  rect.setImage(nullptr);
+  EXPECT_EQ(registry.names.size(), size_t(baseLive) + 1);
+  EXPECT_EQ(window->getTextureMemory() - baseBytes, 16384);
+  window->clearTextureMemory();
+  EXPECT_EQ(window->getTextureMemory(), 0);
+}
+
 TEST_F(TextureDrawTest, ModelsSharingAnImageShareOneObject) {
   vemo_Image image(64, 64);
   image.fillColor(0, 0, 255, 255);
