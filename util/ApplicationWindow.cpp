@@ -4,9 +4,11 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include "engine/shape/PresetMaterials.h"
 #include "engine/window/Window.h"
 #include "platform/Directory.h"
 #include "platform/Focus.h"
+#include "util/CameraController.h"
 
 namespace {
 constexpr int INITIAL_SIZE = 512;
@@ -21,8 +23,10 @@ vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pac
   renderWindow_ = new vemo_Window(0, 0, INITIAL_SIZE, INITIAL_SIZE, "VEMO Window");
   outerWindow_->end();
 
+  buildDefaultScene();
   pacer_.setFramesPerSecond(framesPerSecond_);
   pacer_.setSkipping(true);
+  placeCamera();
 }
 
 vemout_ApplicationWindow::~vemout_ApplicationWindow() {
@@ -30,6 +34,7 @@ vemout_ApplicationWindow::~vemout_ApplicationWindow() {
   releaseInput(input_);
   renderWindow_->hide();
   outerWindow_->hide();
+  delete cameraController_;
   delete renderWindow_;
   delete outerWindow_;
   platform::timeEndPeriod(TIMER_PERIOD_MS);
@@ -67,7 +72,34 @@ bool vemout_ApplicationWindow::update() {
     previousPadState_ = padState_;
     padState_ = makePadState(input_);
   }
+  if (cameraControl_) {
+    cameraController_->panStep();
+    cameraController_->zoomStep();
+    cameraController_->rotateStep();
+  }
   return true;
+}
+
+// The preset materials, the white light shining along (-1, -1, -1) and the
+// scene with its camera, handed to the render window.
+void vemout_ApplicationWindow::buildDefaultScene() {
+  vemo_InitPresetMaterials();
+  lightModel_.setShape(&light_);
+  lightModel_.setMaterial(PresetMaterial35);
+  lightModel_.getMaterial()->setAmbientAndDiffuse(1.0f, 1.0f, 1.0f);
+  lightModel_.glPlaceAt(0, 0, 0);
+  lightModel_.glFocus(-1, -1, -1);
+  scene_.setBlending(true);
+  scene_.setCamera(&cameraModel_);
+  scene_.addModel(&lightModel_);
+  renderWindow_->setScene(&scene_);
+}
+
+void vemout_ApplicationWindow::placeCamera() {
+  cameraModel_.glPlaceAt(0, 0, 100);
+  cameraModel_.glFocus(0, 0, 0);
+  cameraModel_.glUpvec(0, 1, 0);
+  cameraController_ = new vemout_CameraController(renderWindow_, &cameraModel_);
 }
 
 vemout_ApplicationWindow::FullscreenKeys vemout_ApplicationWindow::readFullscreenKeys() const {

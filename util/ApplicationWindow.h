@@ -1,15 +1,21 @@
 #pragma once
 // A ready application frame: an outer FLTK window holding the engine's render
 // window, a paced frame step, the Alt+Enter fullscreen toggle and polled
-// input. The application loops while update() returns true.
+// input, and a default scene: a camera at (0, 0, 100) looking at the origin,
+// one white parallel light and a mouse camera controller. The application
+// adds its models to the scene and loops while update() returns true.
 #include <cstdint>
 
+#include "engine/scene/Light.h"
+#include "engine/scene/Model.h"
+#include "engine/scene/Scene.h"
 #include "util/FramePacer.h"
 #include "util/Fullscreen.h"
 #include "util/InputDevices.h"
 
 class Fl_Window;
 class vemo_Window;
+class vemout_CameraController;
 
 class vemout_ApplicationWindow {
 public:
@@ -31,6 +37,11 @@ public:
   bool isInputActive() const { return inputActive_; }
   const vemout_PadState& getPadState() const { return padState_; }
   const vemout_PadState& getPreviousPadState() const { return previousPadState_; }
+  vemo_Scene& getScene() { return scene_; }
+  vemo_Light& getLight() { return light_; }
+  vemo_Model& getCameraModel() { return cameraModel_; }
+  vemo_Model& getLightModel() { return lightModel_; }
+  vemout_CameraController* getCameraController() const { return cameraController_; }
 
 private:
   struct FullscreenKeys {
@@ -38,11 +49,18 @@ private:
   };
   FullscreenKeys readFullscreenKeys() const;
   void handleFullscreenKeys(const FullscreenKeys& before);
+  void buildDefaultScene();
+  void placeCamera();
 
   Fl_Window* outerWindow_ = nullptr;
   vemo_Window* renderWindow_ = nullptr;
   vemout_FramePacer pacer_;
+  vemout_CameraController* cameraController_ = nullptr;
   vemout_FullscreenState fullscreen_;
+  vemo_Scene scene_;
+  vemo_Light light_{LIGHT_PARALLEL};
+  vemo_Model cameraModel_;
+  vemo_Model lightModel_;
   int32_t framesPerSecond_ = 60;
   bool cameraControl_ = false;
   vemout_InputDevices input_;

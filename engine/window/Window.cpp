@@ -4,8 +4,12 @@
 #include <FL/gl.h>
 #include <FL/x.H>
 
+#include <vector>
+
 #include "engine/diag/PutString.h"
+#include "engine/scene/PickData.h"
 #include "platform/Clock.h"
+#include "platform/ScreenCapture.h"
 
 namespace {
 
@@ -23,6 +27,11 @@ const int NAMED_KEYS[KEY_NAMED_COUNT] = {
 
 const int MOUSE_BUTTON_STATES[3] = {FL_BUTTON1, FL_BUTTON2, FL_BUTTON3};
 
+constexpr int FORMAT_PNG = 1;
+constexpr int FORMAT_JPEG = 2;
+constexpr int JPEG_QUALITY = 80;
+constexpr int CAPTURE_SCREEN = 2;
+
 // FLTK's key test asks the X server for the key map, so before any window has
 // opened the display no key can be down.
 bool keyDown(int flKey) { return fl_display && Fl::event_key(flKey) != 0; }
@@ -34,11 +43,16 @@ int32_t vemo_Window::windowCount_ = 0;
 vemo_Window::vemo_Window(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h), vemo_BaseObject(OBJ_WINDOW), width_(w), height_(h), x_(x), y_(y) {
   copy_label(label);
+  engine_.initEngine(w, h);
   setFrameMode(FRAME_MODE_OFF);
   ++windowCount_;
 }
 
 vemo_Window::~vemo_Window() {
+  // Texture objects go while the context that owns them still exists.
+  makeContextCurrent();
+  snapshot_.clearImage();
+  engine_.clearTextureMemory();
   if (--windowCount_ == 0) releasePutStringOutput();
 }
 
@@ -47,6 +61,7 @@ void vemo_Window::setWindowGeometry(int x, int y, int w, int h) {
   y_ = y;
   width_ = w;
   height_ = h;
+  engine_.resize(w, h);
   resize(x, y, w, h);
 }
 
@@ -148,20 +163,112 @@ void vemo_Window::waitClick(int& x, int& y) {
 void vemo_Window::draw() {
   if (!valid()) {
     beforeInit();
-    initOpenGL();
+    engine_.initOpenGL();
     afterInit();
   }
   beforeDraw();
-  drawScene();
+  if (stereo_) {
+    setDrawBuffer(0);
+    beforeDrawLeft();
+    engine_.drawStereo(0);
+    afterDrawLeft();
+    setDrawBuffer(1);
+    beforeDrawRight();
+    engine_.drawStereo(1);
+    afterDrawRight();
+  } else {
+    engine_.draw();
+  }
   afterDraw();
   drawn_ = true;
 }
 
-// Until a graphics engine draws a scene here, the window shows the engine's
-// picture of an empty display link: a black frame.
-void vemo_Window::initOpenGL() { glViewport(0, 0, pixel_w(), pixel_h()); }
+bool vemo_Window::makeContextCurrent() {
+  if (!shown()) return false;
+  make_current();
+  return context() != nullptr;
+}
 
-void vemo_Window::drawScene() {
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void vemo_Window::setStereo(bool on) {
+  makeContextCurrent();
+  engine_.clearTextureMemory();
+  if (on) {
+    Fl_Window* top = top_window();
+    if (!top) return;
+    top->show();
+    // Asking FLTK for a visual the server lacks would leave the window
+    // unshown behind an error dialog, so such a request stays mono.
+    if (can_do(mode() | FL_STEREO)) {
+      mode(mode() | FL_STEREO);
+      Fl::check();
+      GLboolean granted = GL_FALSE;
+      if (makeContextCurrent()) glGetBooleanv(GL_STEREO, &granted);
+      if (granted) {
+        stereo_ = true;
+        return;
+      }
+    }
+  }
+  mode(mode() & ~FL_STEREO);
+  Fl::check();
+  stereo_ = false;
+}
+
+void vemo_Window::pick(vemo_PickData* data, int size) {
+  int x, y;
+  waitClick(x, y);
+  pick(data, size, x, y);
+}
+
+void vemo_Window::pick(vemo_PickData* data, int size, int x, int y) {
+  if (data && makeContextCurrent()) engine_.pick(data, size, x, y);
+}
+
+void vemo_Window::pick(bool wait, vemo_PickData* data, int size, int& x, int& y) {
+  if (wait) waitClick(x, y);
+  pick(data, size, x, y);
+}
+
+bool vemo_Window::snapImage(vemo_Image* image, int mode) {
+  redraw();
+  if (!image) return false;
+  if (mode == CAPTURE_SCREEN) return captureScreen(image);
+  return makeContextCurrent() && engine_.snapImage(image, mode);
+}
+
+bool vemo_Window::saveImage(const std::string& fileName, int format, int mode) {
+  if (!snapImage(&snapshot_, mode)) return false;
+  if (format == FORMAT_PNG) return snapshot_.writePNG(fileName.c_str(), false);
+  if (format == FORMAT_JPEG) return snapshot_.writeJPG(fileName.c_str(), JPEG_QUALITY);
+  return snapshot_.writeBMP(fileName.c_str(), false);
+}
+
+bool vemo_Window::captureScreen(vemo_Image* image) {
+  if (!shown()) return false;
+  XSync(fl_display, False);
+  std::vector<uint8_t> rgba;
+  const int width = w(), height = h();
+  if (!platform::captureScreenArea(fl_display, x_root(), y_root(), width, height, rgba)) return false;
+  if (!image->newImage(width, height, true)) return false;
+  const uint8_t* pixel = rgba.data();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x, pixel += 4) image->setRGBA(x, y, pixel[0], pixel[1], pixel[2], pixel[3]);
+  return true;
+}
+
+void vemo_Window::clearTextureMemory() {
+  makeContextCurrent();
+  engine_.clearTextureMemory();
+}
+
+bool vemo_Window::getProjectPosition(double x, double y, const vemo_Plane* plane, vemo_Vector* out) {
+  return makeContextCurrent() && engine_.getProjectPosition(x, y, plane, out);
+}
+
+bool vemo_Window::getProjectPosition(double x, double y, double distance, vemo_Vector* out) {
+  return makeContextCurrent() && engine_.getProjectPosition(x, y, distance, out);
+}
+
+bool vemo_Window::getWindowPosition(const vemo_Vector& world, vemo_Vector* out) {
+  return makeContextCurrent() && engine_.getWindowPosition(world, out);
 }

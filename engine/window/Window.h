@@ -1,12 +1,21 @@
 #pragma once
 // The engine's OpenGL window, placed inside one of the application's FLTK
-// windows. Besides drawing, it is the application's polled source of mouse
-// and keyboard state: it reads FLTK's event state and handles no events itself.
+// windows. It draws its display link through its graphics engine, picks,
+// captures and converts coordinates through it, and is the application's
+// polled source of mouse and keyboard state: it reads FLTK's event state and
+// handles no events itself. Capture failures are reported only by results.
 #include <FL/Fl_Gl_Window.H>
 
 #include <cstdint>
+#include <string>
 
 #include "engine/BaseObject.h"
+#include "engine/draw/GraphicsEngine.h"
+#include "engine/image/Image.h"
+
+class vemo_DisplayLink;
+class vemo_PickData;
+class vemo_Plane;
 
 enum vemo_MouseButtonIndex : int32_t {
   MOUSE_LEFT = 0,
@@ -61,6 +70,38 @@ public:
 
   static int32_t getWindowCount() { return windowCount_; }
 
+  // Drawing.
+  void setScene(vemo_DisplayLink* link) { engine_.setDisplayLink(link); }
+  // Quad-buffer stereo; a driver without stereo visuals leaves the window in mono.
+  void setStereo(bool on);
+  bool isStereo() const { return stereo_; }
+  // Draw into the current context without FLTK: a mono frame, or one eye.
+  void drawMono() { engine_.draw(); }
+  void drawStereo(int eye) { engine_.drawStereo(eye); }
+  vemo_GraphicsEngine& getEngine() { return engine_; }
+
+  // Picking at a window point (y from the top) with a square of size pixels;
+  // the forms with wait take the point from waitClick first.
+  void pick(vemo_PickData* data, int size);
+  void pick(vemo_PickData* data, int size, int x, int y);
+  void pick(bool wait, vemo_PickData* data, int size, int& x, int& y);
+
+  // Capture: mode 0 front buffer, 1 back buffer, 2 the window's area of the screen.
+  bool snapImage(vemo_Image* image, int mode);
+  // Format 1 PNG, 2 JPEG of quality 80, any other BMP.
+  bool saveImage(const std::string& fileName, int format, int mode);
+
+  // Forwarded to the engine with this window's context current.
+  void clearTextureMemory();
+  int getTextureMemory() const { return engine_.getTextureMemory(); }
+  void setArrayMode(bool on) { engine_.setArrayMode(on); }
+  bool getArrayMode() const { return engine_.getArrayMode(); }
+  void setTextureCache(bool on) { engine_.setTextureCache(on); }
+  bool getTextureCache() const { return engine_.getTextureCache(); }
+  bool getProjectPosition(double x, double y, const vemo_Plane* plane, vemo_Vector* out);
+  bool getProjectPosition(double x, double y, double distance, vemo_Vector* out);
+  bool getWindowPosition(const vemo_Vector& world, vemo_Vector* out);
+
   // Hooks for subclasses, called by the draw callback.
   virtual void beforeInit() {}
   virtual void afterInit() {}
@@ -75,9 +116,12 @@ protected:
   void draw() override;
 
 private:
-  void initOpenGL();
-  void drawScene();
+  // Makes this window's context current; false while it has none.
+  bool makeContextCurrent();
+  bool captureScreen(vemo_Image* image);
 
+  vemo_GraphicsEngine engine_;
+  vemo_Image snapshot_;
   bool drawn_ = false;
   int32_t width_, height_;
   int32_t x_, y_;
@@ -87,6 +131,7 @@ private:
   uint32_t lastDrawTime_ = 0;
   int32_t frameInterval_ = 16;
   int32_t skipCounter_ = 1;
+  bool stereo_ = false;
 
   static int32_t windowCount_;
 };

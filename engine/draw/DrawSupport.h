@@ -1,0 +1,50 @@
+#pragma once
+// What the face, line and point drawers share: the shape kinds they tell
+// apart by object type tag, and the loading of materials and colours.
+#include <cstdint>
+
+#include "engine/BaseObject.h"
+
+class vemo_Color;
+class vemo_Material;
+class vemo_Model;
+class vemo_Shape;
+
+// Model material modes.
+enum : int {
+  MODEL_MATERIAL_NONE = 0,     // nothing drawn outside pick passes
+  MODEL_MATERIAL_MODEL = 1,    // the model's own (or inherited) material
+  MODEL_MATERIAL_SHAPE = 2,    // the shape's materials, as the shape's mode says
+};
+
+// Selection names: the element ID times three plus the element kind.
+enum : uint32_t {
+  PICK_NAME_FACE = 0,
+  PICK_NAME_EDGE = 1,
+  PICK_NAME_VERTEX = 2,
+  PICK_NAME_STRIDE = 3,
+};
+
+inline bool isFaceSetKind(int32_t tag) {
+  return tag == OBJ_INDEX_FACE_SET || tag == OBJ_FACE_SET_A || tag == OBJ_FACE_SET_B || tag == OBJ_FACE_SET_C ||
+         tag == OBJ_FACE_SET_D || tag == OBJ_FACE_SET_E;
+}
+
+inline bool isTextureKind(int32_t tag) { return tag >= OBJ_RECT_TEXTURE && tag <= OBJ_IFS_TEXTURE; }
+
+// Lit: GL_LIGHTING on and the front material loaded; unlit: GL_LIGHTING off
+// and the ambient colour as the current colour.
+void applyMaterial(const vemo_Material& material, bool lightsOn);
+// The model's global material when useModel is set or the model has no
+// shape, else material 0 of the shape's palette (the default material for an
+// empty palette).
+void applyModelMaterial(vemo_Model* model, bool lightsOn, bool useModel);
+// As applyMaterial without switching GL_LIGHTING, so it may run between
+// glBegin and glEnd.
+void loadMaterial(const vemo_Material& material, bool lightsOn);
+
+// The line or point colour of the model, or the ambient colour of its
+// global material when no ancestor sets one.
+const float* modelColor(vemo_Model* model, const vemo_Color* ownColor);
+// Ambient colour of palette material 0, the default material for an empty palette.
+const float* paletteColor(vemo_Shape* shape);

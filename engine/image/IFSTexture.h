@@ -1,0 +1,65 @@
+#pragma once
+// An index face set with one texture coordinate per vertex. Coordinates are
+// stored already scaled into the power-of-two buffer of the image current
+// when they were set, so the drawer hands them to OpenGL unchanged. Vertex
+// groups list, per vertex, the other vertices at the same position (seams
+// of a model file), so moving one moves them all.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/image/Texture.h"
+#include "engine/math/Vector.h"
+
+class vemo_IndexFaceSet;
+class vemo_D3DXAnimation;
+
+class vemo_IFSTexture : public vemo_Texture {
+public:
+  explicit vemo_IFSTexture(vemo_Image* image = nullptr);
+  ~vemo_IFSTexture() override;
+
+  void initTexture() override;
+
+  vemo_IndexFaceSet* getIndexFaceSet() const { return faceSet_.get(); }
+  void setConnectMode(bool connect) { connectMode_ = connect; }
+  bool getConnectMode() const { return connectMode_; }
+
+  // Model readers that are not available in this build: always false.
+  bool readMQOFile(const std::string& fileName, const std::string& objectName, int option1, int option2);
+  bool readMQOData(const uint8_t* data, size_t size, const std::string& objectName, int option1, int option2);
+  bool readD3DXFile(const std::string& fileName, const std::string& objectName, int option);
+
+  // Silently nothing without an image buffer of at least 64 x 64 or for a
+  // corner that names no vertex.
+  void setTextureCoord(int face, int corner, const vemo_TexCoord& coord);
+  // The stored, buffer-scaled coordinate.
+  vemo_TexCoord getTextureCoord(int face, int corner) const;
+  // Grows the coordinate array to n entries with (0, 0) and gives it, so a
+  // drawer can read one coordinate for every vertex.
+  const vemo_TexCoord* getTexCoordArray(int n);
+  size_t getTexCoordCount() const { return texCoord_.size(); }
+
+  void setVertexGroups(std::vector<std::vector<int32_t>> groups) { vertexGroups_ = std::move(groups); }
+  const std::vector<std::vector<int32_t>>& getVertexGroups() const { return vertexGroups_; }
+  // Moves vertex - order and every vertex of its group.
+  bool moveVPosition(int vertex, const vemo_Vector& p, int order = 0);
+  bool moveVPosition(int vertex, double x, double y, double z, int order = 0);
+  // n = own normal plus the group's normals, normalised, for each member.
+  void connectNormals();
+
+  void applyAnimation(double time);
+  vemo_D3DXAnimation* getAnimation();
+
+  // Copies the geometry, coordinates and groups; an own image is copied, a
+  // borrowed one shared.
+  void copy(const vemo_IFSTexture& other);
+
+private:
+  std::unique_ptr<vemo_IndexFaceSet> faceSet_;
+  std::vector<vemo_TexCoord> texCoord_;
+  std::vector<std::vector<int32_t>> vertexGroups_;
+  bool connectMode_;
+};
