@@ -2,16 +2,33 @@
 
 #include <FL/fl_ask.H>
 
+#include "engine/image/Image.h"
+#include "engine/shape/PresetMaterials.h"
 #include "util/ApplicationWindow.h"
 
 namespace {
+
+constexpr float BACKGROUND_R = 0.3f, BACKGROUND_G = 0.6f, BACKGROUND_B = 0.8f;
 constexpr int COLOR_W = 640, COLOR_H = 480;
 constexpr int DEPTH_W = 320, DEPTH_H = 240;
+constexpr double COLOR_SCALE = 0.5;
+constexpr int SPHERE_DIVISIONS = 8;
+constexpr double SPHERE_RADIUS = 1.0;
+
+// Loads the placeholder picture; a missing file or one of another size gives
+// an empty picture of the size the frame copies expect, so the live frames
+// still show and nothing is written outside the image.
+void loadPicture(vemout_SpriteModel& sprite, const char* fileName, int w, int h) {
+  sprite.setSpriteImage(fileName);
+  vemo_Image* image = sprite.getImage();
+  if (!image || (image->getWidth() == w && image->getHeight() == h)) return;
+  image->newImage(w, h, true);
+  sprite.setSpriteSize(-1.0, -1.0);
+}
+
 }  // namespace
 
-ViewerContent::ViewerContent() : colorImage_(COLOR_W, COLOR_H), depthImage_(DEPTH_W, DEPTH_H) {
-  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) jointPointers_[j] = &joints_[j];
-}
+ViewerContent::ViewerContent() = default;
 
 bool ViewerContent::startUp() {
   if (device_.initialize()) return true;
@@ -19,16 +36,51 @@ bool ViewerContent::startUp() {
   return false;
 }
 
-void ViewerContent::setUpBeforeOpen(vemout_ApplicationWindow& app) { app.setCameraControl(true); }
+void ViewerContent::setUpBeforeOpen(vemout_ApplicationWindow& app) {
+  app.getScene().setBackgroundColor(BACKGROUND_R, BACKGROUND_G, BACKGROUND_B);
+  app.setCameraControl(true);
+}
 
-void ViewerContent::setUpAfterOpen(vemout_ApplicationWindow&) {}
+void ViewerContent::setUpAfterOpen(vemout_ApplicationWindow& app) {
+  vemo_Scene& scene = app.getScene();
+  vemo_Window* window = app.getRenderWindow();
 
-void ViewerContent::frameStep() {
-  device_.readColorFrame(colorImage_);
-  device_.readDepthFrame(depthImage_);
-  if (platform::waitForEvent(device_.getSkeletonEvent(), 0) == platform::WAIT_SIGNALLED) {
-    device_.readSkeletonFrame(jointPointers_);
+  colorSprite_ = std::make_unique<vemout_SpriteModel>();
+  depthSprite_ = std::make_unique<vemout_SpriteModel>();
+  loadPicture(*colorSprite_, "vga.bmp", COLOR_W, COLOR_H);
+  colorSprite_->setScale(COLOR_SCALE);
+  colorSprite_->glPlaceAt(-320.0, 152.0, 0.0);
+  colorSprite_->fitToWindow(window, &scene);
+  scene.addOverlayModel(colorSprite_.get());
+
+  loadPicture(*depthSprite_, "qvga.bmp", DEPTH_W, DEPTH_H);
+  depthSprite_->glPlaceAt(-320.0, -152.0, 0.0);
+  depthSprite_->fitToWindow(window, &scene);
+  scene.addOverlayModel(depthSprite_.get());
+
+  joints_ = std::make_unique<Joints>();
+  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) {
+    vemout_SphereModel& sphere = (*joints_)[j];
+    sphere.setSphere(SPHERE_DIVISIONS, SPHERE_RADIUS);
+    sphere.setMaterial(PresetMaterial13);
+    scene.addModel(&sphere);
+    jointPointers_[j] = &sphere;
   }
 }
 
-void ViewerContent::tearDown() {}
+void ViewerContent::frameStep() {
+  if (!joints_) return;
+  if (vemo_Image* color = colorSprite_->getImage()) device_.readColorFrame(*color);
+  if (vemo_Image* depth = depthSprite_->getImage()) device_.readDepthFrame(*depth);
+  if (platform::waitForEvent(device_.getSkeletonEvent(), 0) == platform::WAIT_SIGNALLED)
+    device_.readSkeletonFrame(jointPointers_);
+}
+
+// An array destroys its elements from the highest index down, so the spheres
+// go in that order, then the depth sprite, then the colour sprite; all before
+// the application window, whose scene lists them.
+void ViewerContent::tearDown() {
+  joints_.reset();
+  depthSprite_.reset();
+  colorSprite_.reset();
+}

@@ -3,9 +3,12 @@
 // start-up before any window exists, set-up in two halves around open(),
 // one step per frame, and teardown before the application window goes.
 // The content owns the sensor device, so the device outlives the window.
+#include <array>
+#include <memory>
+
 #include "app/KinectDevice.h"
-#include "engine/image/Image.h"
-#include "engine/scene/MatrixAdmin.h"
+#include "util/SphereModel.h"
+#include "util/SpriteModel.h"
 
 class vemout_ApplicationWindow;
 
@@ -20,16 +23,16 @@ public:
   void frameStep();
   void tearDown();
 
-  const vemo_Image& getColorImage() const { return colorImage_; }
-  const vemo_Image& getDepthImage() const { return depthImage_; }
-  const vemo_MatrixAdmin& getJoint(int j) const { return joints_[j]; }
+  const vemout_SpriteModel* getColorSprite() const { return colorSprite_.get(); }
+  const vemout_SpriteModel* getDepthSprite() const { return depthSprite_.get(); }
+  const vemout_SphereModel* getJoint(int j) const { return joints_ ? &(*joints_)[j] : nullptr; }
 
 private:
+  using Joints = std::array<vemout_SphereModel, KinectDevice::JOINT_COUNT>;
+
   KinectDevice device_;
-  // The frames land here until the sprites that show them and the joint
-  // spheres join the scene.
-  vemo_Image colorImage_;
-  vemo_Image depthImage_;
-  vemo_MatrixAdmin joints_[KinectDevice::JOINT_COUNT];
-  vemo_MatrixAdmin* jointPointers_[KinectDevice::JOINT_COUNT];
+  std::unique_ptr<vemout_SpriteModel> colorSprite_;
+  std::unique_ptr<vemout_SpriteModel> depthSprite_;
+  std::unique_ptr<Joints> joints_;
+  vemo_MatrixAdmin* jointPointers_[KinectDevice::JOINT_COUNT] = {};
 };

@@ -75,3 +75,21 @@ void XClient::sendDeleteWindow(Window window) {
   XSendEvent(display_, window, False, NoEventMask, &event);
   XFlush(display_);
 }
+
+bool XClient::capture(Window window, std::vector<unsigned char>& rgb, int& width, int& height) {
+  if (!geometry(window, width, height)) return false;
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (!image) return false;
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      unsigned char* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
+      out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
+      out[2] = static_cast<unsigned char>(pixel & image->blue_mask);
+    }
+  XDestroyImage(image);
+  return true;
+}

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 class XClient {
 public:
@@ -19,6 +20,8 @@ public:
   // The size of the window's first child, or false when it has none.
   bool firstChildGeometry(Window window, int& x, int& y, int& width, int& height);
   void sendDeleteWindow(Window window);
+  // The window's pixels as rows of red, green, blue bytes, top row first.
+  bool capture(Window window, std::vector<unsigned char>& rgb, int& width, int& height);
 
 private:
   Window findWindow(Window parent, const std::string& title);
