@@ -13,6 +13,7 @@
 #include "platform/sensor/SimulatedSensor.h"
 #include "support/ChildProcess.h"
 #include "support/Display.h"
+#include "support/FakenectRecording.h"
 #include "support/XClient.h"
 
 namespace {
@@ -36,24 +37,33 @@ bool near(const unsigned char* got, int r, int g, int b, int tolerance) {
 bool isSkyBlue(const unsigned char* p) { return near(p, 77, 153, 204, 1); }
 bool isSphereRed(const unsigned char* p) { return p[0] > p[1] + 40 && p[0] > p[2] + 40; }
 
-// The colour sprite shows the frame at half size: each window pixel is the
-// mean of a 2 x 2 block of the frame.
-bool colorRegionShowsFrame(const Shot& shot, uint32_t frame) {
-  std::vector<uint8_t> bgrx(static_cast<size_t>(COLOR_W) * COLOR_H * 4);
-  platform::simulatedColorFrame(frame, bgrx.data());
+// The colour sprite shows a 640 x 480 picture at half size: each window
+// pixel is the mean of a 2 x 2 block of the picture.
+template <typename PictureRgb>
+bool colorRegionShows(const Shot& shot, PictureRgb pictureRgb) {
   for (int y = 0; y < COLOR_H / 2; y += 3)
     for (int x = 0; x < COLOR_W / 2; x += 3) {
       int sum[3] = {0, 0, 0};
       for (int dy = 0; dy < 2; ++dy)
         for (int dx = 0; dx < 2; ++dx) {
-          const uint8_t* p = &bgrx[((static_cast<size_t>(2 * y + dy)) * COLOR_W + 2 * x + dx) * 4];
-          sum[0] += p[2];
-          sum[1] += p[1];
-          sum[2] += p[0];
+          uint8_t rgb[3];
+          pictureRgb(2 * x + dx, 2 * y + dy, rgb);
+          for (int c = 0; c < 3; ++c) sum[c] += rgb[c];
         }
       if (!near(shot.at(x, y), sum[0] / 4, sum[1] / 4, sum[2] / 4, 3)) return false;
     }
   return true;
+}
+
+bool colorRegionShowsFrame(const Shot& shot, uint32_t frame) {
+  std::vector<uint8_t> bgrx(static_cast<size_t>(COLOR_W) * COLOR_H * 4);
+  platform::simulatedColorFrame(frame, bgrx.data());
+  return colorRegionShows(shot, [&](int x, int y, uint8_t rgb[3]) {
+    const uint8_t* p = &bgrx[(static_cast<size_t>(y) * COLOR_W + x) * 4];
+    rgb[0] = p[2];
+    rgb[1] = p[1];
+    rgb[2] = p[0];
+  });
 }
 
 bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixels) {
@@ -141,4 +151,29 @@ TEST(ViewerScene, MissingOrWrongSizedPlaceholdersStillShowTheFrames) {
   ASSERT_TRUE(small.writeBMP((folder / "vga.bmp").c_str(), false));  // wrong size; no qvga.bmp at all
   checkViewerScene((folder / "kinectviewer").string());
   fs::remove_all(folder);
+}
+
+TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
+  VEMO_REQUIRE_DISPLAY();
+  std::string folder = writeRecording();
+  ASSERT_FALSE(folder.empty());
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {std::string("LD_LIBRARY_PATH=") + REPLAY_LIBRARY_DIR,
+                                         "FAKENECT_PATH=" + folder, "VEMO_SENSOR=freenect"});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  platform::sleepMs(2500);  // the recording has played to its end
+
+  Shot shot;
+  ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
+  EXPECT_TRUE(colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
+    recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
+  })) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
+
+  x.sendDeleteWindow(window);
+  int exitCode = -1;
+  ASSERT_TRUE(viewer.waitExit(20000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+  removeRecording(folder);
 }

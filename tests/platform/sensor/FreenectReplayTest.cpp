@@ -11,66 +11,11 @@
 #include "platform/sensor/FreenectSensor.h"
 #include "platform/sensor/StreamingRuntime.h"
 #include "support/ChildProcess.h"
+#include "support/FakenectRecording.h"
 
 using namespace platform;
 
 namespace {
-
-constexpr const char* REPLAY_LIBRARY_DIR = "/usr/lib/x86_64-linux-gnu/fakenect";
-constexpr int RECORDED_FRAMES = 3;
-
-// The recording's pixels: raw depth with a column of "no reading" every 50
-// pixels, and a colour picture that differs per frame.
-uint16_t recordedRaw(int frame, int x, int y) {
-  return x % 50 == 0 ? FREENECT_RAW_NO_READING : uint16_t((x * 3 + y * 2 + frame * 7) % 1100);
-}
-
-void recordedRgb(int frame, int x, int y, uint8_t rgb[3]) {
-  rgb[0] = uint8_t(x + frame * 40);
-  rgb[1] = uint8_t(y * 3);
-  rgb[2] = uint8_t((x ^ y) + frame);
-}
-
-bool writeFile(const std::string& path, const std::string& header, const std::vector<uint8_t>& body) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-            (body.empty() || std::fwrite(body.data(), 1, body.size(), f) == body.size());
-  return std::fclose(f) == 0 && ok;
-}
-
-// A dump in the replay library's folder format: INDEX.txt names one file a
-// line, depth as 16-bit little-endian raw words, colour as packed RGB.
-std::string writeRecording() {
-  char folder[] = "/tmp/vemo-replay-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return "";
-  std::string index;
-  for (int i = 0; i < RECORDED_FRAMES; ++i) {
-    std::vector<uint8_t> depth(640 * 480 * 2), rgb(640 * 480 * 3);
-    for (int y = 0; y < 480; ++y) {
-      for (int x = 0; x < 640; ++x) {
-        const uint16_t raw = recordedRaw(i, x, y);
-        depth[(y * 640 + x) * 2] = uint8_t(raw & 0xFF);
-        depth[(y * 640 + x) * 2 + 1] = uint8_t(raw >> 8);
-        recordedRgb(i, x, y, &rgb[(y * 640 + x) * 3]);
-      }
-    }
-    char depthName[64], colorName[64];
-    // The replay sleeps the recorded gaps, so later frames come after the streams are open.
-    std::snprintf(depthName, sizeof depthName, "d-%.6f-%u.pgm", 1.0 + i * 0.2, 1000u + i);
-    std::snprintf(colorName, sizeof colorName, "r-%.6f-%u.ppm", 1.01 + i * 0.2, 2000u + i);
-    if (!writeFile(std::string(folder) + "/" + depthName, "P5 640 480 65535\n", depth)) return "";
-    if (!writeFile(std::string(folder) + "/" + colorName, "P6 640 480 255\n", rgb)) return "";
-    index += std::string(depthName) + "\n" + colorName + "\n";
-  }
-  if (!writeFile(std::string(folder) + "/INDEX.txt", index, {})) return "";
-  return folder;
-}
-
-void removeRecording(const std::string& folder) {
-  std::string command = "rm -rf '" + folder + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-}
 
 std::string thisProgram() {
   char path[4096];
