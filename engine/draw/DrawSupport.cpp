@@ -41,3 +41,19 @@ const float* modelColor(vemo_Model* model, const vemo_Color* ownColor) {
 }
 
 const float* paletteColor(vemo_Shape* shape) { return shape->getPaletteMaterial(0)->getAmbientColor()->col; }
+
+const float* wireColor(vemo_Model* model, vemo_Shape* shape, const vemo_Color* ownColor) {
+  const int modelMode = model->getMaterialMode();
+  const int shapeMode = shape->getMaterialMode();
+  if (modelMode == MODEL_MATERIAL_MODEL || (modelMode == MODEL_MATERIAL_SHAPE && shapeMode == SHAPE_MATERIAL_ELEMENTS))
+    return modelColor(model, ownColor);
+  if (modelMode == MODEL_MATERIAL_SHAPE && shapeMode == SHAPE_MATERIAL_WHOLE) return paletteColor(shape);
+  return nullptr;
+}
+
+void useVertexArrayOnly(const float* positions) {
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, positions);
+}

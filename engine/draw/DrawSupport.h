@@ -48,3 +48,10 @@ void loadMaterial(const vemo_Material& material, bool lightsOn);
 const float* modelColor(vemo_Model* model, const vemo_Color* ownColor);
 // Ambient colour of palette material 0, the default material for an empty palette.
 const float* paletteColor(vemo_Shape* shape);
+// The colour of a face set's edges or vertices, which carry no colours of
+// their own, by the model's and the shape's material modes: the model's line
+// or point colour, the palette colour, or null when nothing is drawn.
+const float* wireColor(vemo_Model* model, vemo_Shape* shape, const vemo_Color* ownColor);
+// Vertex array on, normal and texture-coordinate arrays off: an array left on
+// by an earlier shape would be read with this shape's indices, past its end.
+void useVertexArrayOnly(const float* positions);

@@ -19,14 +19,7 @@ void vemo_PointDraw::drawPointModel(vemo_Model* model, bool picking) {
     drawPick(set);
     return;
   }
-  const int modelMode = model->getMaterialMode();
-  const int shapeMode = shape->getMaterialMode();
-  // Index face sets carry no per-vertex colours: their vertices take the model colour.
-  if (modelMode == MODEL_MATERIAL_MODEL ||
-      (modelMode == MODEL_MATERIAL_SHAPE && shapeMode == SHAPE_MATERIAL_ELEMENTS))
-    drawColored(set, modelColor(model, model->getGlobalPointColor()));
-  else if (modelMode == MODEL_MATERIAL_SHAPE && shapeMode == SHAPE_MATERIAL_WHOLE)
-    drawColored(set, paletteColor(shape));
+  if (const float* color = wireColor(model, shape, model->getGlobalPointColor())) drawColored(set, color);
 }
 
 void vemo_PointDraw::drawColored(const vemo_IndexFaceSet& set, const float* color) {
@@ -35,12 +28,7 @@ void vemo_PointDraw::drawColored(const vemo_IndexFaceSet& set, const float* colo
   if (count == 0) return;
   glColor4fv(color);
   if (arrayMode_) {
-    // A normal or texture-coordinate array left on by an earlier shape would
-    // be read with this shape's indices, past the end of that shape's arrays.
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, pos);
+    useVertexArrayOnly(pos);
     glDrawArrays(GL_POINTS, 0, count);
     return;
   }
