@@ -206,11 +206,15 @@ void vemo_GraphicsEngine::applyProjection(const vemo_ProjectBase* projection) {
   }
 }
 
-// The projection matrix from identity: the display link's projection, or
-// the default perspective without one; then the eye at the origin.
 void vemo_GraphicsEngine::loadProjection(const vemo_ProjectBase* projection) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
+  multiplyProjection(projection);
+}
+
+// Multiplies the current projection matrix by the display link's projection,
+// or the default perspective without a link; then the eye at the origin.
+void vemo_GraphicsEngine::multiplyProjection(const vemo_ProjectBase* projection) {
   if (link_)
     applyProjection(projection);
   else
@@ -242,14 +246,7 @@ void vemo_GraphicsEngine::setupPick(int size, int x, int y) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPickMatrix(x, height_ - y, size, size, viewport_);
-  if (link_)
-    applyProjection(link_->getProjection());
-  else
-    gluPerspective(DEFAULT_FOVY_DEGREES, height_ > 0 ? double(width_) / double(height_) : 1.0, DEFAULT_NEAR,
-                   DEFAULT_FAR);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  lookDownMinusZ();
+  multiplyProjection(link_ ? link_->getProjection() : nullptr);
 }
 
 void vemo_GraphicsEngine::applyCamera(const vemo_Model* camera) {

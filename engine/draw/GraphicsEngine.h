@@ -68,6 +68,7 @@ private:
   void setupStereoProjection(int eye);
   void applyProjection(const vemo_ProjectBase* projection);
   void loadProjection(const vemo_ProjectBase* projection);
+  void multiplyProjection(const vemo_ProjectBase* projection);
   void setupPick(int size, int x, int y);
   void applyCamera(const vemo_Model* camera);
   void applyModelMatrix(const vemo_Model* model);
