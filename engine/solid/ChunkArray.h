@@ -38,13 +38,12 @@ public:
   // value again if the array grows back over it.
   void resize(int32_t n) {
     const size_t chunksNeeded = (static_cast<size_t>(n) + CHUNK_SIZE - 1) >> CHUNK_BITS;
+    chunks_.resize(std::min(chunks_.size(), chunksNeeded));
     for (int32_t i = n; i < size_ && i < static_cast<int32_t>(chunks_.size()) * CHUNK_SIZE; ++i)
       (*this)[i] = fill_;
-    chunks_.resize(chunksNeeded);
-    for (std::unique_ptr<T[]>& chunk : chunks_) {
-      if (chunk) continue;
-      chunk.reset(new T[CHUNK_SIZE]);
-      for (int32_t i = 0; i < CHUNK_SIZE; ++i) chunk[i] = fill_;
+    while (chunks_.size() < chunksNeeded) {
+      chunks_.emplace_back(new T[CHUNK_SIZE]);
+      std::fill(chunks_.back().get(), chunks_.back().get() + CHUNK_SIZE, fill_);
     }
     size_ = n;
   }
