@@ -19,7 +19,12 @@
 #include "engine/solid/Operation.h"
 
 #ifdef VEMO_HAVE_OPENMESH
+// OpenMesh's own headers warn under -Wextra at -O2; they are not ours to mend.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+#pragma GCC diagnostic pop
 #endif
 
 // ---- heap accounting: every operator new/delete of this program is counted
