@@ -162,7 +162,7 @@ TEST(UniStr, ReadsTextFilesInEveryEncoding) {
     ASSERT_TRUE(s.readFile(file.path(), f.code));
     EXPECT_EQ(unitsOf(s), keptLineEnds);
   }
-  TempFile utf16("unistr-lines.txt", std::string("\xFF\xFE\x42\x30" "A\0\r\0\n\0B\0\x22\x6F\n\0\n\0C\0", 22));
+  TempFile utf16("unistr-lines.txt", std::string("\xFF\xFE\x42\x30" "A\0\r\0\n\0B\0\x22\x6F\n\0\n\0C\0", 20));
   vemo_UniStr s;
   ASSERT_TRUE(s.readFile(utf16.path(), STR_UTF16));
   EXPECT_EQ(unitsOf(s), (std::vector<int>{0x3042, 'A', 10, 'B', 0x6F22, 10, 10, 'C'}));
