@@ -61,8 +61,6 @@ void vemo_UniStr::removeLast() {
   if (!units_.empty()) units_.pop_back();
 }
 
-void vemo_UniStr::pushBack(int code) { units_.push_back(code); }
-
 int vemo_UniStr::copyFrom(const vemo_UniStr* other) {
   if (!other) return 0;
   cursor_ = 0;
