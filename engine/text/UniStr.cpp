@@ -142,10 +142,11 @@ bool vemo_UniStr::readUTF16Line(std::FILE* file) {
 }
 
 void vemo_UniStr::format(vemo_StringCode code, const char* fmt, ...) {
+  if (!fmt) return;
   std::string buffer(FORMAT_BUFFER_SIZE, '\0');
   va_list args;
   va_start(args, fmt);
-  const int written = std::vsnprintf(&buffer[0], buffer.size(), fmt ? fmt : "", args);
+  const int written = std::vsnprintf(&buffer[0], buffer.size(), fmt, args);
   va_end(args);
   if (written < 0) return;
   buffer.resize(std::min<size_t>(size_t(written), buffer.size() - 1));
