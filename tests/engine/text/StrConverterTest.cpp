@@ -114,6 +114,10 @@ TEST(StrConverter, UTF16EncoderWritesSurrogatePairsLittleEndian) {
   UnicodeEncoder encoder(16, 1, true);
   EXPECT_EQ(encoder.encode(&emoji, buffer, position), 4);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), position), bytes({0x3D, 0xD8, 0x00, 0xDE}));
+  CodeChar beyond;
+  beyond.code = 0x110000;
+  beyond.set = CS_DOUBLE_BYTE;
+  EXPECT_EQ(encoder.encode(&beyond, buffer, position), 0);  // no UTF-16 form, not its low 16 bits
   UnicodeEncoder marked(16, 0, false);
   position = 0;
   EXPECT_EQ(marked.encode(&emoji, buffer, position), 6);
