@@ -669,3 +669,20 @@ TEST_F(TextImageTest, ATextFileWithoutAFontIsAFailure) {
   EXPECT_TRUE(onlyError(capture, "vemo_TextImage", "loadUniStr", 1, "no font opened"));
   std::remove(path.c_str());
 }
+
+// Sizes FreeType refuses or cannot render leave glyphs out, never crash.
+TEST_F(TextImageTest, OddSizesAreSurvived) {
+  VEMO_REQUIRE_FONT(latin, "DejaVu Sans");
+  const std::pair<int, int> sizes[] = {{-100, 48}, {0, 48}, {1, 48}, {48, -100}, {48, 0},
+                                       {48, 1}, {0, 0}, {-1, -1}, {3000000, 72}};
+  for (auto [points, dpi] : sizes) {
+    SCOPED_TRACE(std::to_string(points) + " points at " + std::to_string(dpi) + " dpi");
+    ErrorCapture capture;
+    vemo_TextImage image;
+    image.setFontSize(points);
+    image.setResolution(dpi);
+    ASSERT_TRUE(layout(image, u"Ag"));
+    EXPECT_EQ(image.getCharCount(), 2);
+    for (const vemo_ErrorRecord& record : capture.take()) EXPECT_EQ(record.className, "vemo_TextImage");
+  }
+}
