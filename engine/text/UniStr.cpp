@@ -1,8 +1,10 @@
 #include "engine/text/UniStr.h"
 
-#include <cstdarg>
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+
+#include "engine/text/StrConverter.h"
 
 namespace {
 const int FORMAT_BUFFER_SIZE = 0xFFFF;
@@ -90,8 +92,11 @@ void vemo_UniStr::convert(const std::string& bytes, vemo_StringCode code) {
       if (n % 2) units_.push_back(uint8_t(bytes[n - 1]));
       break;
     }
-    default:
-      break;
+    case STR_UTF8: getStrConverter().UTF8toUniStr(bytes, this); break;
+    case STR_JIS: getStrConverter().JIStoUniStr(bytes, this); break;
+    case STR_SJIS: getStrConverter().SJIStoUniStr(bytes, this); break;
+    case STR_EUC: getStrConverter().EUCtoUniStr(bytes, this); break;
+    default: break;
   }
 }
 

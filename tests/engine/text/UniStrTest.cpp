@@ -135,3 +135,50 @@ TEST(UniStr, DumpSendsOneLinePerUnit) {
   EXPECT_EQ(messages, (std::vector<std::string>{"str[0] = 65\n", "str[1] = 12354\n", "t[0] = 65\n",
                                                 "t[1] = 12354\n"}));
 }
+
+TEST(UniStr, ByteEncodingsAppend) {
+  vemo_UniStr s = units({'z'});
+  s.convert("\x82\xA0", STR_SJIS);
+  s.convert("\xA4\xA2", STR_EUC);
+  s.convert("\x1B$B\x24\x22\x1B(B", STR_JIS);
+  s.convert("\xE3\x81\x82", STR_UTF8);
+  s.format(STR_SJIS, "%d", 5);
+  s.format(STR_UTF8, "%s", "\xE6\xBC\xA2");
+  EXPECT_EQ(unitsOf(s), (std::vector<int>{'z', 0x3042, 0x3042, 0x3042, 0x3042, '5', 0x6F22}));
+}
+
+TEST(UniStr, ReadsTextFilesInEveryEncoding) {
+  const std::vector<int> keptLineEnds{0x3042, 'A', 13, 10, 'B', 0x6F22, 10, 10, 'C'};
+  const struct { const char* name; vemo_StringCode code; std::string bytes; } files[] = {
+      {"sjis", STR_SJIS, "\x82\xA0" "A\r\nB\x8A\xBF\n\nC"},
+      {"euc", STR_EUC, "\xA4\xA2" "A\r\nB\xB4\xC1\n\nC"},
+      {"jis", STR_JIS, "\x1B$B\x24\x22\x1B(BA\r\nB\x1B$B\x34\x41\x1B(B\n\nC"},
+      {"utf8", STR_UTF8, "\xE3\x81\x82" "A\r\nB\xE6\xBC\xA2\n\nC"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    TempFile file(std::string("unistr-") + f.name + ".txt", f.bytes);
+    vemo_UniStr s = units({'x'});
+    ASSERT_TRUE(s.readFile(file.path(), f.code));
+    EXPECT_EQ(unitsOf(s), keptLineEnds);
+  }
+  TempFile utf16("unistr-lines.txt", std::string("\xFF\xFE\x42\x30" "A\0\r\0\n\0B\0\x22\x6F\n\0\n\0C\0", 20));
+  vemo_UniStr s;
+  ASSERT_TRUE(s.readFile(utf16.path(), STR_UTF16));
+  EXPECT_EQ(unitsOf(s), (std::vector<int>{0x3042, 'A', 10, 'B', 0x6F22, 10, 10, 'C'}));
+}
+
+TEST(UniStr, CharacterSplitByTheLineLimitStaysWhole) {
+  const struct { vemo_StringCode code; std::string character; } cases[] = {
+      {STR_SJIS, "\x82\xA0"}, {STR_UTF8, "\xE3\x81\x82"}, {STR_EUC, "\xA4\xA2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TempFile file("unistr-long.txt", std::string(509, 'a') + c.character + "\n");
+    vemo_UniStr s;
+    ASSERT_TRUE(s.readFile(file.path(), c.code));
+    std::vector<int> expected(509, 'a');
+    expected.push_back(0x3042);
+    expected.push_back(10);
+    EXPECT_EQ(unitsOf(s), expected);
+  }
+}
