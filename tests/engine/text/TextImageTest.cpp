@@ -616,24 +616,35 @@ TEST_F(TextImageTest, CachedGlyphsDrawLikeFreshOnes) {
 
 TEST_F(TextImageTest, TextFilesAreReadAndLaidOut) {
   VEMO_REQUIRE_FONT(japanese, "IPA Gothic");
-  const std::string path = std::string(VEMO_TEST_BINARY_DIR) + "/text-image-utf16.txt";
-  // Byte-order mark, "Ab" CR LF, "かな" in little-endian units.
-  const unsigned char bytes[] = {0xFF, 0xFE, 'A', 0, 'b', 0, 13, 0, 10, 0, 0x4B, 0x30, 0x6A, 0x30};
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
-  vemo_TextImage fromFile, fromUnits;
-  ASSERT_TRUE(fromFile.openFont(japanese.c_str()));
+  const std::string path = std::string(VEMO_TEST_BINARY_DIR) + "/text-image-file.txt";
+  // "Ab", a line end, "かな" in three encodings; UTF-16 with a byte-order mark and CR LF.
+  struct Case {
+    vemo_StringCode code;
+    std::string bytes;
+  } cases[] = {
+      {STR_UTF16, std::string("\xFF\xFE" "A\0b\0\r\0\n\0\x4B\x30\x6A\x30", 14)},
+      {STR_UTF8, "Ab\n\xE3\x81\x8B\xE3\x81\xAA"},
+      {STR_SJIS, "Ab\n\x82\xA9\x82\xC8"},
+  };
+  vemo_TextImage fromUnits;
   ASSERT_TRUE(fromUnits.openFont(japanese.c_str()));
-  ASSERT_TRUE(fromFile.loadStrFile(path.c_str(), STR_UTF16));
   vemo_UniStr str = units(u"Ab\nかな");
   ASSERT_TRUE(fromUnits.loadUniStr(&str));
-  EXPECT_EQ(fromFile.getLineCount(), 2);
-  EXPECT_EQ(fromFile.getCharCount(), 4);
-  ASSERT_EQ(fromFile.getWidth(), fromUnits.getWidth());
-  ASSERT_EQ(fromFile.getHeight(), fromUnits.getHeight());
-  EXPECT_TRUE(sameArea(fromFile, fromUnits, 0, 0, fromUnits.getWidth(), fromUnits.getHeight()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+    std::fclose(file);
+    vemo_TextImage fromFile;
+    ASSERT_TRUE(fromFile.openFont(japanese.c_str()));
+    ASSERT_TRUE(fromFile.loadStrFile(path.c_str(), c.code));
+    EXPECT_EQ(fromFile.getLineCount(), 2);
+    EXPECT_EQ(fromFile.getCharCount(), 4);
+    ASSERT_EQ(fromFile.getWidth(), fromUnits.getWidth());
+    ASSERT_EQ(fromFile.getHeight(), fromUnits.getHeight());
+    EXPECT_TRUE(sameArea(fromFile, fromUnits, 0, 0, fromUnits.getWidth(), fromUnits.getHeight()));
+  }
   std::remove(path.c_str());
 }
 
