@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+vemo_UniStr units(const std::u16string& text) {
+  vemo_UniStr str;
+  for (char16_t unit : text) str.pushBack(int(unit));
+  return str;
+}
+
 std::string findFont(const char* pattern, uint32_t probe) {
   std::string command = std::string("fc-match -f '%{file}' '") + pattern + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");

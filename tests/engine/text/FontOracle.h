@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/UniStr.h"
+
+// A string of the given UTF-16 units.
+vemo_UniStr units(const std::u16string& text);
+
 // Path of the font fontconfig picks for the pattern when that font has a
 // glyph for the probe character; empty otherwise (the test then skips).
 std::string findFont(const char* pattern, uint32_t probe);

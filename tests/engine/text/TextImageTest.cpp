@@ -11,12 +11,6 @@
 #include "support/ErrorCapture.h"
 
 namespace {
-vemo_UniStr units(const std::u16string& text) {
-  vemo_UniStr str;
-  for (char16_t unit : text) str.pushBack(int(unit));
-  return str;
-}
-
 // The text image's pixel as the grey level it should hold for white on black.
 ::testing::AssertionResult isGrey(const vemo_TextImage& image, int x, int y, int level) {
   if (image.getR(x, y) == level && image.getG(x, y) == level && image.getB(x, y) == level &&

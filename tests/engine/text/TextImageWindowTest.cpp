@@ -13,12 +13,6 @@
 
 namespace {
 const int WINDOW_W = 960, WINDOW_H = 544;
-
-vemo_UniStr units(const std::u16string& text) {
-  vemo_UniStr str;
-  for (char16_t unit : text) str.pushBack(int(unit));
-  return str;
-}
 }  // namespace
 
 // A text image shown pixel for pixel in the upper left corner of a window,
