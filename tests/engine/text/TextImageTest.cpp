@@ -691,3 +691,26 @@ TEST_F(TextImageTest, OddSizesAreSurvived) {
     for (const vemo_ErrorRecord& record : capture.take()) EXPECT_EQ(record.className, "vemo_TextImage");
   }
 }
+
+// A reset whose new layout fails leaves boxes without pictures: the reveal
+// steps then copy nothing instead of reading pictures that are gone.
+TEST_F(TextImageTest, RevealAfterAFailedRedrawCopiesNothing) {
+  VEMO_REQUIRE_FONT(latin, "DejaVu Sans");
+  vemo_TextImage image;
+  ASSERT_TRUE(layout(image, u"abc"));
+  ErrorCapture capture;
+  EXPECT_FALSE(image.openFont("/nonexistent/font.ttf"));
+  ASSERT_TRUE(image.resetReveal());
+  std::vector<vemo_ErrorRecord> records = capture.take();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].methodName, "loadUniStr");
+  EXPECT_TRUE(allBackground(image, 0, 0, image.getWidth(), image.getHeight()));
+  EXPECT_EQ(image.getCharCount(), 3);
+  for (int mode : {REVEAL_ALL, REVEAL_CHAR, REVEAL_LINE}) {
+    image.setRevealMode(mode);
+    EXPECT_FALSE(image.revealStep());
+    EXPECT_FALSE(image.revealAll());
+  }
+  EXPECT_TRUE(allBackground(image, 0, 0, image.getWidth(), image.getHeight()));
+  EXPECT_FALSE(image.resetReveal());
+}
