@@ -11,6 +11,7 @@ namespace {
 const char* const CLASS_NAME = "vemo_TextImage";
 const int32_t SPACE = 0x20;
 const int32_t IDEOGRAPHIC_SPACE = 0x3000;
+const int32_t CARRIAGE_RETURN = 13;
 const int COVERAGE_THRESHOLD = 128;  // hard-edged glyphs keep coverage above this
 
 bool keepGlyphCache = false;
@@ -107,7 +108,10 @@ bool vemo_TextImage::loadUniStr(const vemo_UniStr* str) {
   std::vector<GlyphRecord> records;
   for (int32_t number = 0; work.getLine(&line); ++number) {
     records.clear();
-    for (int i = 0; i < line.getLength(); ++i) {
+    // Lines of a CR LF text file end in a CR, which fonts draw as a missing glyph.
+    int length = line.getLength();
+    if (length > 0 && line.getCode(length - 1) == CARRIAGE_RETURN) --length;
+    for (int i = 0; i < length; ++i) {
       const int32_t code = line.getCode(i);
       records.push_back({code == 0 ? 0u : FT_Get_Char_Index(face_, FT_ULong(code)), code, 0, nullptr});
       glyphLines_.push_back(number);

@@ -611,13 +611,15 @@ TEST_F(TextImageTest, CachedGlyphsDrawLikeFreshOnes) {
 TEST_F(TextImageTest, TextFilesAreReadAndLaidOut) {
   VEMO_REQUIRE_FONT(japanese, "IPA Gothic");
   const std::string path = std::string(VEMO_TEST_BINARY_DIR) + "/text-image-file.txt";
-  // "Ab", a line end, "かな" in three encodings; UTF-16 with a byte-order mark and CR LF.
+  // "Ab", a line end, "かな" in three encodings; UTF-16 with a byte-order mark
+  // and CR LF, UTF-8 also with CR LF, whose CRs stay in the lines read.
   struct Case {
     vemo_StringCode code;
     std::string bytes;
   } cases[] = {
       {STR_UTF16, std::string("\xFF\xFE" "A\0b\0\r\0\n\0\x4B\x30\x6A\x30", 14)},
       {STR_UTF8, "Ab\n\xE3\x81\x8B\xE3\x81\xAA"},
+      {STR_UTF8, "Ab\r\n\xE3\x81\x8B\xE3\x81\xAA\r\n"},
       {STR_SJIS, "Ab\n\x82\xA9\x82\xC8"},
   };
   vemo_TextImage fromUnits;
