@@ -103,21 +103,7 @@ bool vemo_TextImage::loadUniStr(const vemo_UniStr* str) {
   buildTable(foregroundTable_, foregroundColor_, backgroundColor_);
   if (shadow_) buildTable(shadowTable_, shadowColor_, backgroundColor_);
 
-  // lay out and draw each line on its own
-  vemo_UniStr line;
-  std::vector<GlyphRecord> records;
-  for (int32_t number = 0; work.getLine(&line); ++number) {
-    records.clear();
-    // Lines of a CR LF text file end in a CR, which fonts draw as a missing glyph.
-    int length = line.getLength();
-    if (length > 0 && line.getCode(length - 1) == CARRIAGE_RETURN) --length;
-    for (int i = 0; i < length; ++i) {
-      const int32_t code = line.getCode(i);
-      records.push_back({code == 0 ? 0u : FT_Get_Char_Index(face_, FT_ULong(code)), code, 0, nullptr});
-      glyphLines_.push_back(number);
-    }
-    drawLine(records, LayoutGlyphs(records));
-  }
+  layoutLines(work);
 
   // place the lines, then the glyphs within them
   placeLines();
@@ -213,6 +199,24 @@ void vemo_TextImage::setGlyphCacheMode(bool keep) { keepGlyphCache = keep; }
 bool vemo_TextImage::getGlyphCacheMode() { return keepGlyphCache; }
 
 void vemo_TextImage::clearGlyphCache() { clearGlyphs(); }
+
+// Each line is laid out and drawn on its own, its boxes relative to the line.
+void vemo_TextImage::layoutLines(vemo_UniStr& text) {
+  vemo_UniStr line;
+  std::vector<GlyphRecord> records;
+  for (int32_t number = 0; text.getLine(&line); ++number) {
+    records.clear();
+    // Lines of a CR LF text file end in a CR, which fonts draw as a missing glyph.
+    int length = line.getLength();
+    if (length > 0 && line.getCode(length - 1) == CARRIAGE_RETURN) --length;
+    for (int i = 0; i < length; ++i) {
+      const int32_t code = line.getCode(i);
+      records.push_back({code == 0 ? 0u : FT_Get_Char_Index(face_, FT_ULong(code)), code, 0, nullptr});
+      glyphLines_.push_back(number);
+    }
+    drawLine(records, LayoutGlyphs(records));
+  }
+}
 
 // Pen advance by ink width (spaces by the em), so glyphs sit edge to edge
 // whatever their side bearings; answers the line's ascent.

@@ -118,6 +118,7 @@ private:
   };
   using ColorTable = uint8_t[256][4];
 
+  void layoutLines(vemo_UniStr& text);
   int LayoutGlyphs(std::vector<GlyphRecord>& line);
   const vemo_GlyphBitmap* renderGlyph(const GlyphRecord& record);
   void drawLine(const std::vector<GlyphRecord>& line, int ascent);
