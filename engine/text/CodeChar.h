@@ -32,7 +32,7 @@ class CodeCharList {
 public:
   static const int CAPACITY = 8;
 
-  CodeChar* head() const { return count_ ? const_cast<CodeChar*>(&records_[0]) : nullptr; }
+  CodeChar* head() { return count_ ? &records_[0] : nullptr; }
   void reset() { count_ = 0; }
   // No stage gives out more than four records for one byte; the bound only
   // keeps a faulty stage inside the array.

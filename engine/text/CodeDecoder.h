@@ -62,6 +62,8 @@ private:
 class SJISDecoder : public CodeDecoder {
 public:
   CodeChar* decode(int byte) override;
+  // True when no lead byte waits for its trail.
+  bool idle() const { return lead_ < 0; }
 
 private:
   int lead_ = -1;
@@ -73,6 +75,8 @@ class UnicodeDecoder : public CodeDecoder {
 public:
   explicit UnicodeDecoder(int form, int order = 0);
   CodeChar* decode(int byte) override;
+  // True when no partial character is held.
+  bool idle() const { return missing_ == 0 && pendingByte_ < 0 && highSurrogate_ < 0; }
 
 private:
   void decodeUTF8(int byte);

@@ -41,7 +41,7 @@ int jisIndex(int32_t jis) {
   return row * JIS_CELLS + cell;
 }
 
-void set(CodeChar* r, int32_t code, int32_t charSet) {
+void assign(CodeChar* r, int32_t code, int32_t charSet) {
   r->code = code;
   r->set = charSet;
 }
@@ -54,7 +54,7 @@ bool mapVendor(CodeChar* r, int32_t sjis) {
   if (sjis >= 0x8740 && sjis <= 0x879C) {
     const uint16_t value = NEC_ROW13_TO_UNICODE[sjis - 0x8740];
     if (!value) return false;
-    set(r, value, CS_NEC_ROW13);
+    assign(r, value, CS_NEC_ROW13);
     // These share their characters with JIS X 0208 row 2.
     const bool shared = (sjis >= 0x8790 && sjis <= 0x8792) || (sjis >= 0x8795 && sjis <= 0x8797) ||
                         (sjis >= 0x879A && sjis <= 0x879C);
@@ -65,14 +65,14 @@ bool mapVendor(CodeChar* r, int32_t sjis) {
   if (lead == 0xED || lead == 0xEE) {
     const uint16_t value = NEC_SELECTED_IBM_TO_UNICODE[(lead - 0xED) * 189 + trail - 0x40];
     if (!value) return false;
-    set(r, value, CS_NEC_SELECTED_IBM);
+    assign(r, value, CS_NEC_SELECTED_IBM);
     if (sjis == 0xEEF9) r->vendorCode = sjis;
     return true;
   }
   if ((lead == 0xFA || lead == 0xFB) || (lead == 0xFC && trail <= 0x4B)) {
     const uint16_t value = IBM_EXTENSION_TO_UNICODE[(lead - 0xFA) * 189 + trail - 0x40];
     if (!value) return false;
-    set(r, value, CS_IBM_EXTENSION);
+    assign(r, value, CS_IBM_EXTENSION);
     r->vendorCode = sjis;
     return true;
   }
@@ -83,18 +83,18 @@ bool mapVendor(CodeChar* r, int32_t sjis) {
 bool mapOneByte(CodeChar* r) {
   const int32_t c = r->code;
   if (c > 0xFF) return false;
-  if (r->set == CS_JIS_ROMAN && c == 0x5C) set(r, 0xA5, CS_ASCII);
-  else if (r->set == CS_JIS_ROMAN && c == 0x7E) set(r, 0x203E, CS_JIS_X0208);
+  if (r->set == CS_JIS_ROMAN && c == 0x5C) assign(r, 0xA5, CS_ASCII);
+  else if (r->set == CS_JIS_ROMAN && c == 0x7E) assign(r, 0x203E, CS_JIS_X0208);
   // DEL passes as itself like every other control byte.
-  else if (c <= 0x7F) set(r, c, CS_ASCII);
-  else if (c >= 0xA1 && c <= 0xDF) set(r, c + 0xFEC0, CS_JIS_KANA);
+  else if (c <= 0x7F) assign(r, c, CS_ASCII);
+  else if (c >= 0xA1 && c <= 0xDF) assign(r, c + 0xFEC0, CS_JIS_KANA);
   else r->code = 1;
   return true;
 }
 
 bool mapJisX0208(CodeChar* r, int index) {
   if (index < 0 || !JIS_X0208_TO_UNICODE[index]) return false;
-  set(r, JIS_X0208_TO_UNICODE[index], CS_JIS_X0208);
+  assign(r, JIS_X0208_TO_UNICODE[index], CS_JIS_X0208);
   return true;
 }
 
@@ -179,11 +179,11 @@ CodeChar* UnicodeToSJISModule::convert(CodeChar* r) {
   static const std::vector<uint16_t> TO_SJIS = buildUnicodeToSjis();
   if (r->set < 0) return r;
   const int32_t c = r->code;
-  if (c == 0xA5) set(r, 0x5C, CS_JIS_ROMAN);
-  else if (c == 0x203E) set(r, 0x7E, CS_JIS_ROMAN);
-  else if (c >= 0xFF61 && c <= 0xFF9F) set(r, c - 0xFEC0, CS_JIS_KANA);
-  else if (c >= 0 && c < 0xA0) set(r, c, CS_ASCII);
-  else if (c > 0 && c <= 0xFFFF && TO_SJIS[c]) set(r, TO_SJIS[c], sjisSet(TO_SJIS[c]));
-  else set(r, UNMAPPED_SJIS, CS_INVALID);
+  if (c == 0xA5) assign(r, 0x5C, CS_JIS_ROMAN);
+  else if (c == 0x203E) assign(r, 0x7E, CS_JIS_ROMAN);
+  else if (c >= 0xFF61 && c <= 0xFF9F) assign(r, c - 0xFEC0, CS_JIS_KANA);
+  else if (c >= 0 && c < 0xA0) assign(r, c, CS_ASCII);
+  else if (c > 0 && c <= 0xFFFF && TO_SJIS[c]) assign(r, TO_SJIS[c], sjisSet(TO_SJIS[c]));
+  else assign(r, UNMAPPED_SJIS, CS_INVALID);
   return r;
 }

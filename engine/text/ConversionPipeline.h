@@ -16,6 +16,7 @@ public:
   ConversionPipeline(const ConversionPipeline&) = delete;
   ConversionPipeline& operator=(const ConversionPipeline&) = delete;
 
+  CodeDecoder* getDecoder() const { return decoder_.get(); }
   // Each answers the stage it replaces, which the caller then owns.
   CodeDecoder* setDecoder(CodeDecoder* decoder);
   CodeEncoder* setEncoder(CodeEncoder* encoder);

@@ -61,8 +61,6 @@ void vemo_UniStr::removeLast() {
   if (!units_.empty()) units_.pop_back();
 }
 
-void vemo_UniStr::pushBack(int code) { units_.push_back(code); }
-
 int vemo_UniStr::copyFrom(const vemo_UniStr* other) {
   if (!other) return 0;
   cursor_ = 0;
@@ -144,10 +142,11 @@ bool vemo_UniStr::readUTF16Line(std::FILE* file) {
 }
 
 void vemo_UniStr::format(vemo_StringCode code, const char* fmt, ...) {
+  if (!fmt) return;
   std::string buffer(FORMAT_BUFFER_SIZE, '\0');
   va_list args;
   va_start(args, fmt);
-  const int written = std::vsnprintf(&buffer[0], buffer.size(), fmt ? fmt : "", args);
+  const int written = std::vsnprintf(&buffer[0], buffer.size(), fmt, args);
   va_end(args);
   if (written < 0) return;
   buffer.resize(std::min<size_t>(size_t(written), buffer.size() - 1));

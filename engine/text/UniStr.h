@@ -37,7 +37,7 @@ public:
 
   void clear();
   void removeLast();
-  void pushBack(int code);
+  void pushBack(int code) { units_.push_back(code); }
   // Copies other's units and rewinds the line cursor; 0 and no change for null.
   int copyFrom(const vemo_UniStr* other);
 

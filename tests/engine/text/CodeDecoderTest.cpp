@@ -162,3 +162,27 @@ TEST(UnicodeDecoder, EndMarkerRearmsTheByteOrderMark) {
   EXPECT_EQ(decodeAll(decoder, std::string("\x41\x00", 2)), (std::vector<Rec>{{0x41, CS_DOUBLE_BYTE}, END}));
   EXPECT_EQ(decodeAll(decoder, std::string("\xFE\xFF\x00\x42", 4)), (std::vector<Rec>{{0x42, CS_DOUBLE_BYTE}, END}));
 }
+
+TEST(CodeDecoders, BytesAfterTheEndMarkerStartAfresh) {
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<CodeDecoder>()> make;
+    std::string cut;
+    std::vector<Rec> flushed;
+  } cases[] = {
+      {"SJIS", [] { return std::make_unique<SJISDecoder>(); }, "\x82", {{0x82, CS_INVALID}, END}},
+      {"EUC", [] { return std::make_unique<EUCDecoder>(); }, "\x8F\xA2", {{0x8FA2, CS_INVALID}, END}},
+      {"JIS", [] { return std::make_unique<JISDecoder>(); }, "\x1B$", {{0x1B, CS_INVALID}, {'$', CS_INVALID}, END}},
+      {"UTF-8", [] { return std::make_unique<UnicodeDecoder>(8); }, "\xF0\x9F\x98", {{0x1F600 & ~0x3F, CS_INVALID}, END}},
+      {"UTF-16", [] { return std::make_unique<UnicodeDecoder>(16); }, std::string("\xD8\x3D\x00", 3),
+       {{0x00, CS_INVALID}, {0xD83D, CS_INVALID}, END}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CodeDecoder> decoder = c.make();
+    EXPECT_EQ(decodeAll(*decoder, c.cut), c.flushed);
+    const std::string next = c.name == std::string("UTF-16") ? std::string("\x00\x41", 2) : "A";
+    const int32_t set = c.name == std::string("UTF-16") ? CS_DOUBLE_BYTE : CS_ASCII;
+    EXPECT_EQ(decodeAll(*decoder, next, false), (std::vector<Rec>{{'A', set}}));
+  }
+}

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -319,4 +320,35 @@ TEST(IconvOracle, Iso2022Jp2Corpus) {
     if (latin7.one(std::string(1, char(b)))) text += "\x1B.F\x1BN" + std::string(1, char(b - 0x80)) + "\n";
   }
   compareCorpus("ISO-2022-JP-2", text, {{"iconv 00A6 ours FFE4 ", 1}});
+}
+
+namespace {
+std::string readAll(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The repository root, found from this source file's path (relative to the
+// test build folder when the compiler was given a relative path).
+std::string sourceRoot() {
+  std::string path = __FILE__;
+  if (path[0] != '/') path = std::string(VEMO_TEST_BINARY_DIR) + "/" + path;
+  return path.substr(0, path.rfind("/tests/engine/text/"));
+}
+}  // namespace
+
+TEST(IconvOracle, GeneratorReproducesTheCommittedTables) {
+  if (std::system("python3 -c 'import ctypes' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const std::string root = sourceRoot();
+  const std::string output = std::string(VEMO_TEST_BINARY_DIR) + "/CodeTables.regenerated.cpp";
+  ASSERT_EQ(std::system(("python3 '" + root + "/engine/text/tables/generate.py' '" + output + "'").c_str()), 0);
+  const std::string committed = readAll(root + "/engine/text/tables/CodeTables.cpp");
+  ASSERT_FALSE(committed.empty());
+  EXPECT_TRUE(readAll(output) == committed) << "run engine/text/tables/generate.py and commit the result";
+  std::remove(output.c_str());
 }

@@ -1,6 +1,7 @@
 #include "engine/text/StrConverter.h"
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ TEST(StrConverter, UTF16EncoderWritesSurrogatePairsLittleEndian) {
   UnicodeEncoder encoder(16, 1, true);
   EXPECT_EQ(encoder.encode(&emoji, buffer, position), 4);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), position), bytes({0x3D, 0xD8, 0x00, 0xDE}));
+  CodeChar beyond;
+  beyond.code = 0x110000;
+  beyond.set = CS_DOUBLE_BYTE;
+  EXPECT_EQ(encoder.encode(&beyond, buffer, position), 0);  // no UTF-16 form, not its low 16 bits
   UnicodeEncoder marked(16, 0, false);
   position = 0;
   EXPECT_EQ(marked.encode(&emoji, buffer, position), 6);
@@ -224,4 +229,70 @@ TEST(CachedText, SameInputSamePointerWhateverTheCode) {
   EXPECT_STREQ(getSJISText("\xE3\x81\x82 default"), "\x82\xA0 default");
   setDefaultSourceCode(STR_UTF16);
   EXPECT_EQ(getSJISText("\xE3\x81\x82 default", STR_EUC), getSJISText("\xE3\x81\x82 default"));
+}
+
+namespace {
+// The stages of a converter route, fed byte by byte with nothing skipped.
+std::string throughPipeline(CodeDecoder* decoder, ConversionModule* module, CodeEncoder* encoder,
+                            const std::string& input) {
+  ConversionPipeline p;
+  p.setDecoder(decoder);
+  p.addModule(module);
+  p.setEncoder(encoder);
+  std::string out;
+  for (unsigned char b : input) {
+    uint8_t buffer[8];
+    int position = 0;
+    p.feed(b, buffer, position);
+    out.append(reinterpret_cast<char*>(buffer), position);
+  }
+  return out;
+}
+
+std::string unitBytes(const vemo_UniStr& s) {
+  std::string out;
+  for (int i = 0; i < s.getLength(); ++i) out += {char(s.getCode(i) & 0xFF), char(s.getCode(i) >> 8)};
+  return out;
+}
+
+// Valid characters of both encodings, cut ones and stray bytes, mixed.
+std::string mixedBytes(std::mt19937& random, size_t length) {
+  static const char* const PIECES[] = {"\x82\xA0", "\x88\x9F", "\x87\x40", "\xED\x40", "\xF0\x40", "\xB1", "A", "\n",
+                                       "\x82", "\x7F", "\xFD", "\xE3\x81\x82", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                                       "\xE3\x81", "\xC0\xAF", "\xED\xA0\x80", "\xE2\x85\xB0", "\x80", "\xFF"};
+  std::string s;
+  while (s.size() < length) {
+    if (random() % 4 == 0) s += char(random() % 256);
+    else s += PIECES[random() % (sizeof PIECES / sizeof *PIECES)];
+  }
+  return s;
+}
+}  // namespace
+
+TEST(StrConverter, FastRoutesMatchTheBareStages) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    const std::string input = mixedBytes(random, 1 + random() % 300);
+    // The converter gets the input in pieces: state must carry across them.
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < input.size();) {
+      const size_t n = 1 + random() % 40;
+      pieces.push_back(input.substr(at, n));
+      at += n;
+    }
+    vemo_StrConverter converter;
+    vemo_UniStr fromSjis, fromUtf8;
+    std::string sjis, piece;
+    for (const std::string& p : pieces) {
+      converter.SJIStoUniStr(p, &fromSjis);
+      converter.UTF8toUniStr(p, &fromUtf8);
+      converter.UTF8toSJIS(p, &piece);
+      sjis += piece;
+    }
+    SCOPED_TRACE(round);
+    EXPECT_EQ(unitBytes(fromSjis), throughPipeline(new SJISDecoder(), new SJIStoUnicodeModule(),
+                                                   new UnicodeEncoder(16, 1, true), input));
+    EXPECT_EQ(unitBytes(fromUtf8), throughPipeline(new UnicodeDecoder(8), nullptr, new UnicodeEncoder(16, 1, true), input));
+    EXPECT_EQ(sjis, throughPipeline(new UnicodeDecoder(8), new UnicodeToSJISModule(), new SJISEncoder(), input));
+  }
 }
