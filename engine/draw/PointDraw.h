@@ -1,9 +1,11 @@
 #pragma once
 // Draws the vertices of one model's shape unlit, in the colour chosen by the
 // model's and the shape's material modes, and in pick passes one selection
-// name per vertex. Reports nothing.
+// name per vertex or point. Hidden points of a point set are neither drawn
+// nor picked. Reports nothing.
 class vemo_Model;
 class vemo_IndexFaceSet;
+class vemo_Point;
 
 class vemo_PointDraw {
 public:
@@ -17,6 +19,10 @@ public:
 private:
   void drawColored(const vemo_IndexFaceSet& set, const float* color);
   void drawPick(const vemo_IndexFaceSet& set);
+  void drawPointSet(vemo_Model* model, vemo_Point& points, bool picking);
+  void drawColored(const vemo_Point& points, const float* color);
+  void drawPerElement(vemo_Model* model, vemo_Point& points);
+  void drawPick(const vemo_Point& points);
 
   bool arrayMode_ = false;
 };
