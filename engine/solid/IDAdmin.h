@@ -14,6 +14,8 @@ public:
   int32_t newID();
   // Takes a released ID back into use; false when out of range or in use.
   bool claimID(int32_t id);
+  // claimID would succeed.
+  bool canClaimID(int32_t id) const { return inRange(id) && !used_[id - first_]; }
   bool releaseID(int32_t id);
   bool existID(int32_t id) const;
   int32_t countIDs() const;
