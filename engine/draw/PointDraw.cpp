@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "engine/draw/DrawSupport.h"
+#include "engine/draw/SolidDrawSupport.h"
 #include "engine/scene/Model.h"
 #include "engine/shape/IndexFaceSet.h"
 #include "engine/shape/Point.h"
@@ -14,6 +15,10 @@ void vemo_PointDraw::drawPointModel(vemo_Model* model, bool picking) {
   if (!shape) return;
   glDisable(GL_LIGHTING);
   glPointSize(static_cast<GLfloat>(model->getPointSize()));
+  if (vemo_SolidBase* solid = solidOf(shape, false)) {
+    drawSolid(model, *solid, picking);
+    return;
+  }
   const int32_t kind = shape->getObjectType();
   if (isPointSetKind(kind)) {
     // Kind 49 is tested too, though no class of ours carries it.
@@ -120,4 +125,38 @@ void vemo_PointDraw::drawPick(const vemo_Point& points) {
     glEnd();
     glPopName();
   }
+}
+
+void vemo_PointDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool picking) {
+  vemo_DataBase* db = solid.getDataBase();
+  if (!db) return;
+  if (!solid.isVertexListCurrent()) solid.rebuildVertexList();
+  const std::vector<int32_t>& vertices = solid.getVertexList();
+  const bool reverse = model->isReverseDraw();
+  if (picking) {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    forEachListed(vertices, reverse, [db](int32_t v) {
+      glPushName(PICK_NAME_STRIDE * static_cast<GLuint>(v) + PICK_NAME_VERTEX);
+      glBegin(GL_POINTS);
+      glVertex3dv(db->vertexData(v).pos);
+      glEnd();
+      glPopName();
+    });
+    return;
+  }
+  bool perElement = false;
+  const float* color = solidWireColor(model, &solid, model->getGlobalPointColor(), perElement);
+  if (!color && !perElement) return;
+  if (color) glColor4fv(color);
+  vemo_ElementColor elementColor(&solid, modelColor(model, model->getGlobalPointColor()));
+  const double modelSize = model->getPointSize();
+  forEachListed(vertices, reverse, [&](int32_t v) {
+    const vemo_Vertex vertex(db, v);
+    if (perElement && !elementColor.apply(vertex)) return;
+    const double size = vertex.getPointSize();
+    glPointSize(static_cast<GLfloat>(size < 0 ? modelSize : size));
+    glBegin(GL_POINTS);
+    glVertex3dv(db->vertexData(v).pos);
+    glEnd();
+  });
 }
