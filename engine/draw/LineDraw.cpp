@@ -81,16 +81,26 @@ void vemo_LineDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool pic
   if (!color && !perElement) return;
   if (color) glColor4fv(color);
   vemo_ElementColor elementColor(&solid, modelColor(model, model->getGlobalLineColor()));
+  // Edges of one width share one GL_LINES primitive: the same pixels as one
+  // primitive per edge, without a draw call for each of the grid's segments.
   const double modelWidth = model->getLineWidth();
+  bool open = false;
+  double openWidth = 0.0;
   forEachListed(edges, reverse, [&](int32_t e) {
     const vemo_Edge edge(db, e);
     if (perElement && !elementColor.apply(edge)) return;
-    const double width = edge.getLineWidth();
-    glLineWidth(static_cast<GLfloat>(width < 0 ? modelWidth : width));
-    glBegin(GL_LINES);
+    double width = edge.getLineWidth();
+    if (width < 0) width = modelWidth;
+    if (!open || width != openWidth) {
+      if (open) glEnd();
+      glLineWidth(static_cast<GLfloat>(width));
+      glBegin(GL_LINES);
+      openWidth = width;
+      open = true;
+    }
     edgeGeometry(*db, e);
-    glEnd();
   });
+  if (open) glEnd();
 }
 
 void vemo_LineDraw::edgeGeometry(vemo_DataBase& db, int32_t edge) {

@@ -149,14 +149,23 @@ void vemo_PointDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool pi
   if (!color && !perElement) return;
   if (color) glColor4fv(color);
   vemo_ElementColor elementColor(&solid, modelColor(model, model->getGlobalPointColor()));
+  // Vertices of one size share one GL_POINTS primitive.
   const double modelSize = model->getPointSize();
+  bool open = false;
+  double openSize = 0.0;
   forEachListed(vertices, reverse, [&](int32_t v) {
     const vemo_Vertex vertex(db, v);
     if (perElement && !elementColor.apply(vertex)) return;
-    const double size = vertex.getPointSize();
-    glPointSize(static_cast<GLfloat>(size < 0 ? modelSize : size));
-    glBegin(GL_POINTS);
+    double size = vertex.getPointSize();
+    if (size < 0) size = modelSize;
+    if (!open || size != openSize) {
+      if (open) glEnd();
+      glPointSize(static_cast<GLfloat>(size));
+      glBegin(GL_POINTS);
+      openSize = size;
+      open = true;
+    }
     glVertex3dv(db->vertexData(v).pos);
-    glEnd();
   });
+  if (open) glEnd();
 }
