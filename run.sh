@@ -15,7 +15,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev
   libx11-dev libxext-dev libxrandr-dev
   libfreenect-dev libfreenect-bin
-  libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev libopenmesh-dev
   imagemagick xvfb xauth xdotool x11-utils
 )
 

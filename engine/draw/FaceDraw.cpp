@@ -9,19 +9,6 @@
 
 namespace {
 
-// GL_TRIANGLES or GL_QUADS for the face set's face type; false for no faces.
-bool facePrimitive(const vemo_IndexFaceSet& set, GLenum& primitive) {
-  if (set.getFaceType() == FACE_TYPE_TRIANGLE) {
-    primitive = GL_TRIANGLES;
-    return true;
-  }
-  if (set.getFaceType() == FACE_TYPE_QUAD) {
-    primitive = GL_QUADS;
-    return true;
-  }
-  return false;
-}
-
 void setCulling(int drawMode) {
   if ((drawMode & DRAW_FACE) && (drawMode & DRAW_BOTH_FACES)) {
     glDisable(GL_CULL_FACE);
@@ -49,7 +36,7 @@ void solidLoop(vemo_DataBase& db, int32_t id, const vemo_Vector* normal) {
   } else {
     glBegin(GL_POLYGON);
     if (normal) glNormal3dv(&normal->x);
-    forEachHalf(db, id, [&db](int32_t h) { glVertex3dv(db.vertexData(db.halfData(h).v).pos); });
+    vemo_draw::forEachHalf(db, id, [&db](int32_t h) { glVertex3dv(db.vertexData(db.halfData(h).v).pos); });
   }
   glEnd();
 }
@@ -69,11 +56,11 @@ void vemo_FaceDraw::drawFaceModel(vemo_Model* model, bool lightsOn, int drawMode
   vemo_Shape* shape = model->getShape();
   if (!shape) return;
   setCulling(drawMode);
-  if (vemo_SolidBase* solid = solidOf(shape, false)) {
+  if (vemo_SolidBase* solid = vemo_draw::solidOf(shape, false)) {
     drawSolid(model, *solid, lightsOn, picking);
     return;
   }
-  if (!isFaceSetKind(shape->getObjectType())) return;
+  if (!vemo_draw::isFaceSetKind(shape->getObjectType())) return;
   vemo_IndexFaceSet& set = static_cast<vemo_IndexFaceSet&>(*shape);
   if (picking) {
     drawPick(set);
@@ -92,7 +79,7 @@ void vemo_FaceDraw::drawFaceModel(vemo_Model* model, bool lightsOn, int drawMode
   } else {
     return;
   }
-  applyModelMaterial(model, lightsOn, useModel);
+  vemo_draw::applyModelMaterial(model, lightsOn, useModel);
   if (model->isSmoothShading())
     drawSmooth(set);
   else
@@ -101,7 +88,7 @@ void vemo_FaceDraw::drawFaceModel(vemo_Model* model, bool lightsOn, int drawMode
 
 void vemo_FaceDraw::drawSmooth(vemo_IndexFaceSet& set) {
   GLenum primitive;
-  if (!facePrimitive(set, primitive)) return;
+  if (!vemo_draw::facePrimitive(set.getFaceType(), primitive)) return;
   glShadeModel(GL_SMOOTH);
   set.updateVertexNormals();
   const float* pos = set.getPositionArray();
@@ -127,7 +114,7 @@ void vemo_FaceDraw::drawSmooth(vemo_IndexFaceSet& set) {
 
 void vemo_FaceDraw::drawFlat(vemo_IndexFaceSet& set) {
   GLenum primitive;
-  if (!facePrimitive(set, primitive)) return;
+  if (!vemo_draw::facePrimitive(set.getFaceType(), primitive)) return;
   glShadeModel(GL_FLAT);
   set.updateFaceNormals();
   const float* pos = set.getPositionArray();
@@ -144,7 +131,7 @@ void vemo_FaceDraw::drawFlat(vemo_IndexFaceSet& set) {
 
 void vemo_FaceDraw::drawPerElement(vemo_Model* model, vemo_IndexFaceSet& set, bool lightsOn) {
   GLenum primitive;
-  if (!facePrimitive(set, primitive)) return;
+  if (!vemo_draw::facePrimitive(set.getFaceType(), primitive)) return;
   glShadeModel(GL_FLAT);
   set.updateFaceNormals();
   if (lightsOn)
@@ -159,14 +146,14 @@ void vemo_FaceDraw::drawPerElement(vemo_Model* model, vemo_IndexFaceSet& set, bo
   const int paletteSize = set.getPaletteSize();
   const bool perFace = set.isFaceMaterialUsed();
   glBegin(primitive);
-  if (!perFace) loadMaterial(*model->getGlobalMaterial(), lightsOn);
+  if (!perFace) vemo_draw::loadMaterial(*model->getGlobalMaterial(), lightsOn);
   int lastID = -2;
   for (int f = 0; f < faces; ++f, index += corners) {
     if (perFace) {
       int id = materialID[f];
       if (id < 0 || id >= paletteSize) id = -1;
       if (id != lastID) {
-        loadMaterial(id < 0 ? *model->getGlobalMaterial() : *set.getPaletteMaterial(id), lightsOn);
+        vemo_draw::loadMaterial(id < 0 ? *model->getGlobalMaterial() : *set.getPaletteMaterial(id), lightsOn);
         lastID = id;
       }
     }
@@ -203,7 +190,7 @@ void vemo_FaceDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool lig
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    forEachListed(loops, reverse, [db](int32_t l) {
+    vemo_draw::forEachListed(loops, reverse, [db](int32_t l) {
       glPushName(PICK_NAME_STRIDE * static_cast<GLuint>(l) + PICK_NAME_FACE);
       solidLoop(*db, l, nullptr);
       glPopName();
@@ -216,11 +203,11 @@ void vemo_FaceDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool lig
     glShadeModel(GL_FLAT);
     const int paletteSize = solid.getPaletteSize();
     int lastID = -2;
-    forEachListed(loops, reverse, [&](int32_t l) {
-      const int id = elementMaterialID(vemo_Loop(db, l), paletteSize);
+    vemo_draw::forEachListed(loops, reverse, [&](int32_t l) {
+      const int id = vemo_draw::elementMaterialID(vemo_Loop(db, l), paletteSize);
       if (id == -2) return;
       if (id != lastID) {
-        applyMaterial(id < 0 ? *model->getGlobalMaterial() : *solid.getPaletteMaterial(id), lightsOn);
+        vemo_draw::applyMaterial(id < 0 ? *model->getGlobalMaterial() : *solid.getPaletteMaterial(id), lightsOn);
         lastID = id;
       }
       solidFlatLoop(*db, l);
@@ -229,17 +216,17 @@ void vemo_FaceDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool lig
   }
   const bool useModel = modelMode == MODEL_MATERIAL_MODEL;
   if (!useModel && !(modelMode == MODEL_MATERIAL_SHAPE && shapeMode == SHAPE_MATERIAL_WHOLE)) return;
-  applyModelMaterial(model, lightsOn, useModel);
+  vemo_draw::applyModelMaterial(model, lightsOn, useModel);
   if (!model->isSmoothShading()) {
     glShadeModel(GL_FLAT);
-    forEachListed(loops, reverse, [db](int32_t l) { solidFlatLoop(*db, l); });
+    vemo_draw::forEachListed(loops, reverse, [db](int32_t l) { solidFlatLoop(*db, l); });
     return;
   }
   glShadeModel(GL_SMOOTH);
-  forEachListed(loops, reverse, [db](int32_t l) {
+  vemo_draw::forEachListed(loops, reverse, [db](int32_t l) {
     if (db->loopData(l).skipDraw != 0) return;
     glBegin(GL_POLYGON);
-    forEachHalf(*db, l, [db](int32_t h) {
+    vemo_draw::forEachHalf(*db, l, [db](int32_t h) {
       const vemo_Vertex v(db, db->halfData(h).v);
       const vemo_Vector* normal = v.getNorm();
       if (!normal || !v.isNormValid()) return;

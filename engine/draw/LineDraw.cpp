@@ -15,17 +15,17 @@ void vemo_LineDraw::drawLineModel(vemo_Model* model, bool picking) {
   if (!shape) return;
   glDisable(GL_LIGHTING);
   glLineWidth(static_cast<GLfloat>(model->getLineWidth()));
-  if (vemo_SolidBase* solid = solidOf(shape, true)) {
+  if (vemo_SolidBase* solid = vemo_draw::solidOf(shape, true)) {
     drawSolid(model, *solid, picking);
     return;
   }
-  if (!isFaceSetKind(shape->getObjectType())) return;
+  if (!vemo_draw::isFaceSetKind(shape->getObjectType())) return;
   const vemo_IndexFaceSet& set = static_cast<const vemo_IndexFaceSet&>(*shape);
   if (picking) {
     drawPick(set);
     return;
   }
-  if (const float* color = wireColor(model, shape, model->getGlobalLineColor())) drawColored(set, color);
+  if (const float* color = vemo_draw::wireColor(model, shape, model->getGlobalLineColor())) drawColored(set, color);
 }
 
 void vemo_LineDraw::drawColored(const vemo_IndexFaceSet& set, const float* color) {
@@ -35,7 +35,7 @@ void vemo_LineDraw::drawColored(const vemo_IndexFaceSet& set, const float* color
   if (count == 0) return;
   glColor4fv(color);
   if (arrayMode_) {
-    useVertexArrayOnly(pos);
+    vemo_draw::useVertexArrayOnly(pos);
     glDrawElements(GL_LINES, count, GL_UNSIGNED_INT, edge);
     return;
   }
@@ -67,7 +67,7 @@ void vemo_LineDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool pic
   const bool reverse = model->isReverseDraw();
   if (picking) {
     glDisableClientState(GL_VERTEX_ARRAY);
-    forEachListed(edges, reverse, [db](int32_t e) {
+    vemo_draw::forEachListed(edges, reverse, [db](int32_t e) {
       glPushName(PICK_NAME_STRIDE * static_cast<GLuint>(e) + PICK_NAME_EDGE);
       glBegin(GL_LINES);
       edgeGeometry(*db, e);
@@ -77,16 +77,16 @@ void vemo_LineDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool pic
     return;
   }
   bool perElement = false;
-  const float* color = solidWireColor(model, &solid, model->getGlobalLineColor(), perElement);
+  const float* color = vemo_draw::solidWireColor(model, &solid, model->getGlobalLineColor(), perElement);
   if (!color && !perElement) return;
   if (color) glColor4fv(color);
-  vemo_ElementColor elementColor(&solid, modelColor(model, model->getGlobalLineColor()));
+  vemo_ElementColor elementColor(&solid, vemo_draw::modelColor(model, model->getGlobalLineColor()));
   // Edges of one width share one GL_LINES primitive: the same pixels as one
   // primitive per edge, without a draw call for each of the grid's segments.
   const double modelWidth = model->getLineWidth();
   bool open = false;
   double openWidth = 0.0;
-  forEachListed(edges, reverse, [&](int32_t e) {
+  vemo_draw::forEachListed(edges, reverse, [&](int32_t e) {
     const vemo_Edge edge(db, e);
     if (perElement && !elementColor.apply(edge)) return;
     double width = edge.getLineWidth();

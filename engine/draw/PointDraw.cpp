@@ -15,23 +15,23 @@ void vemo_PointDraw::drawPointModel(vemo_Model* model, bool picking) {
   if (!shape) return;
   glDisable(GL_LIGHTING);
   glPointSize(static_cast<GLfloat>(model->getPointSize()));
-  if (vemo_SolidBase* solid = solidOf(shape, false)) {
+  if (vemo_SolidBase* solid = vemo_draw::solidOf(shape, false)) {
     drawSolid(model, *solid, picking);
     return;
   }
   const int32_t kind = shape->getObjectType();
-  if (isPointSetKind(kind)) {
+  if (vemo_draw::isPointSetKind(kind)) {
     // Kind 49 is tested too, though no class of ours carries it.
     if (vemo_Point* points = dynamic_cast<vemo_Point*>(shape)) drawPointSet(model, *points, picking);
     return;
   }
-  if (!isFaceSetKind(kind)) return;
+  if (!vemo_draw::isFaceSetKind(kind)) return;
   const vemo_IndexFaceSet& set = static_cast<const vemo_IndexFaceSet&>(*shape);
   if (picking) {
     drawPick(set);
     return;
   }
-  if (const float* color = wireColor(model, shape, model->getGlobalPointColor())) drawColored(set, color);
+  if (const float* color = vemo_draw::wireColor(model, shape, model->getGlobalPointColor())) drawColored(set, color);
 }
 
 void vemo_PointDraw::drawColored(const vemo_IndexFaceSet& set, const float* color) {
@@ -40,7 +40,7 @@ void vemo_PointDraw::drawColored(const vemo_IndexFaceSet& set, const float* colo
   if (count == 0) return;
   glColor4fv(color);
   if (arrayMode_) {
-    useVertexArrayOnly(pos);
+    vemo_draw::useVertexArrayOnly(pos);
     glDrawArrays(GL_POINTS, 0, count);
     return;
   }
@@ -71,7 +71,7 @@ void vemo_PointDraw::drawPointSet(vemo_Model* model, vemo_Point& points, bool pi
     drawPerElement(model, points);
     return;
   }
-  if (const float* color = wireColor(model, &points, model->getGlobalPointColor())) drawColored(points, color);
+  if (const float* color = vemo_draw::wireColor(model, &points, model->getGlobalPointColor())) drawColored(points, color);
 }
 
 // One vertex array call when the live IDs run unbroken from 0 and none is
@@ -83,7 +83,7 @@ void vemo_PointDraw::drawColored(const vemo_Point& points, const float* color) {
   const int maxID = points.getMaxPointID();
   glColor4fv(color);
   if (arrayMode_ && count == maxID + 1 && points.allPointsVisible()) {
-    useVertexArrayOnly(pos);
+    vemo_draw::useVertexArrayOnly(pos);
     glDrawArrays(GL_POINTS, 0, count);
     return;
   }
@@ -97,7 +97,7 @@ void vemo_PointDraw::drawPerElement(vemo_Model* model, vemo_Point& points) {
   const float* pos = points.getPositionArray();
   const int maxID = points.getMaxPointID();
   const int paletteSize = points.getPaletteSize();
-  const float* ownColor = modelColor(model, model->getGlobalPointColor());
+  const float* ownColor = vemo_draw::modelColor(model, model->getGlobalPointColor());
   int lastID = -2;
   glBegin(GL_POINTS);
   for (int id = 0; id <= maxID; ++id) {
@@ -135,7 +135,7 @@ void vemo_PointDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool pi
   const bool reverse = model->isReverseDraw();
   if (picking) {
     glDisableClientState(GL_VERTEX_ARRAY);
-    forEachListed(vertices, reverse, [db](int32_t v) {
+    vemo_draw::forEachListed(vertices, reverse, [db](int32_t v) {
       glPushName(PICK_NAME_STRIDE * static_cast<GLuint>(v) + PICK_NAME_VERTEX);
       glBegin(GL_POINTS);
       glVertex3dv(db->vertexData(v).pos);
@@ -145,15 +145,15 @@ void vemo_PointDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool pi
     return;
   }
   bool perElement = false;
-  const float* color = solidWireColor(model, &solid, model->getGlobalPointColor(), perElement);
+  const float* color = vemo_draw::solidWireColor(model, &solid, model->getGlobalPointColor(), perElement);
   if (!color && !perElement) return;
   if (color) glColor4fv(color);
-  vemo_ElementColor elementColor(&solid, modelColor(model, model->getGlobalPointColor()));
+  vemo_ElementColor elementColor(&solid, vemo_draw::modelColor(model, model->getGlobalPointColor()));
   // Vertices of one size share one GL_POINTS primitive.
   const double modelSize = model->getPointSize();
   bool open = false;
   double openSize = 0.0;
-  forEachListed(vertices, reverse, [&](int32_t v) {
+  vemo_draw::forEachListed(vertices, reverse, [&](int32_t v) {
     const vemo_Vertex vertex(db, v);
     if (perElement && !elementColor.apply(vertex)) return;
     double size = vertex.getPointSize();

@@ -11,6 +11,8 @@
 class vemo_Model;
 class vemo_Shape;
 
+namespace vemo_draw {
+
 // The solid behind a shape of a solid kind; null for any other shape. Line
 // shapes count only when withLines is set: they have edges only.
 vemo_SolidBase* solidOf(vemo_Shape* shape, bool withLines);
@@ -42,6 +44,8 @@ void forEachHalf(const vemo_DataBase& db, int32_t loop, Fn fn) {
 // element whose material mode 0 hides it.
 int elementMaterialID(const vemo_TopologyMaterial& element, int paletteSize);
 
+}  // namespace vemo_draw
+
 // Per-element colours of edges and vertices: the colour changes only when the
 // element's palette index differs from the last one applied.
 class vemo_ElementColor {
@@ -56,6 +60,10 @@ private:
   int lastID_ = -2;
 };
 
+namespace vemo_draw {
+
 // The colour of a solid's edges or vertices for the model mode 1 and the
 // "2, 1" row, or null; perElement is set for the "2, 2" row instead.
 const float* solidWireColor(vemo_Model* model, vemo_Shape* shape, const vemo_Color* ownColor, bool& perElement);
+
+}  // namespace vemo_draw

@@ -3,6 +3,7 @@
 // copies the old contents and never holds more than one spare chunk, so a
 // million-element table is a few dozen allocations with no transient copy.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,7 +11,7 @@
 template <typename T>
 class vemo_ChunkArray {
 public:
-  static const int32_t CHUNK_BITS = 12;
+  static const int32_t CHUNK_BITS = 10;
   static const int32_t CHUNK_SIZE = 1 << CHUNK_BITS;
 
   explicit vemo_ChunkArray(const T& fill = T()) : fill_(fill) {}
@@ -18,9 +19,13 @@ public:
   vemo_ChunkArray& operator=(const vemo_ChunkArray& other) {
     if (this == &other) return *this;
     fill_ = other.fill_;
-    clear();
-    resize(other.size_);
-    for (int32_t i = 0; i < size_; ++i) (*this)[i] = other[i];
+    chunks_.clear();
+    chunks_.reserve(other.chunks_.size());
+    for (const std::unique_ptr<T[]>& chunk : other.chunks_) {
+      chunks_.emplace_back(new T[CHUNK_SIZE]);
+      std::copy(chunk.get(), chunk.get() + CHUNK_SIZE, chunks_.back().get());
+    }
+    size_ = other.size_;
     return *this;
   }
 
@@ -33,13 +38,12 @@ public:
   // value again if the array grows back over it.
   void resize(int32_t n) {
     const size_t chunksNeeded = (static_cast<size_t>(n) + CHUNK_SIZE - 1) >> CHUNK_BITS;
+    chunks_.resize(std::min(chunks_.size(), chunksNeeded));
     for (int32_t i = n; i < size_ && i < static_cast<int32_t>(chunks_.size()) * CHUNK_SIZE; ++i)
       (*this)[i] = fill_;
-    chunks_.resize(chunksNeeded);
-    for (std::unique_ptr<T[]>& chunk : chunks_) {
-      if (chunk) continue;
-      chunk.reset(new T[CHUNK_SIZE]);
-      for (int32_t i = 0; i < CHUNK_SIZE; ++i) chunk[i] = fill_;
+    while (chunks_.size() < chunksNeeded) {
+      chunks_.emplace_back(new T[CHUNK_SIZE]);
+      std::fill(chunks_.back().get(), chunks_.back().get() + CHUNK_SIZE, fill_);
     }
     size_ = n;
   }

@@ -46,7 +46,8 @@ vemo_DataBase& vemo_DataBase::operator=(const vemo_DataBase& other) {
 vemo_DataBase::~vemo_DataBase() = default;
 
 void vemo_DataBase::resetExtras(uint8_t type, int32_t id) {
-  attributes_[toIndex(type)].erase(id);
+  std::unordered_map<int32_t, vemo_Attribute>& attributes = attributes_[toIndex(type)];
+  if (!attributes.empty()) attributes.erase(id);
   switch (type) {
     case ELEMENT_VERTEX:
       vertexMaterial_.reset(id);

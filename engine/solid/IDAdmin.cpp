@@ -41,8 +41,6 @@ bool vemo_IDAdmin::releaseID(int32_t id) {
   return true;
 }
 
-bool vemo_IDAdmin::existID(int32_t id) const { return inRange(id) && used_[id - first_]; }
-
 int32_t vemo_IDAdmin::countIDs() const {
   return highest_ - static_cast<int32_t>(released_.size()) - first_ + 1;
 }

@@ -17,7 +17,7 @@ public:
   // claimID would succeed.
   bool canClaimID(int32_t id) const { return inRange(id) && !used_[id - first_]; }
   bool releaseID(int32_t id);
-  bool existID(int32_t id) const;
+  bool existID(int32_t id) const { return inRange(id) && used_[id - first_]; }
   int32_t countIDs() const;
   int32_t maxUsedID() const;
   // The next ID in use above id; first - 1 after the last one.

@@ -411,7 +411,9 @@ bool vemo_Operation::deleteEdge(const vemo_Edge& e) {
 
 // ---- loops
 
-vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID) {
+vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
+                                      bool clearNormals) {
+  const uint8_t keepFlags = clearNormals ? ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED) : 0xff;
   const bool made = requireFree || loop == 0;
   if (made) {
     vemo_Loop created = loopID == -1 ? newLoop() : newLoopWithID(loopID);
@@ -440,6 +442,7 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     }
     scratch_.emplace_back(c, cd.pL);
     cd.pL = loop;
+    db_->vertexData(cd.v).flags &= keepFlags;
     const int32_t next = cd.nH;
     if (next == 0 || db_->halfData(next).pH != c) {
       code = 3;
@@ -455,6 +458,7 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     return vemo_Loop();
   }
   db_->halfData(h).pL = loop;
+  db_->vertexData(db_->halfData(h).v).flags &= keepFlags;
   vemo_LoopData& ld = db_->loopData(loop);
   ld.oneH = h;
   ld.flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
@@ -463,6 +467,11 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
 
 vemo_Loop vemo_Operation::SetLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop,
                                   int32_t loopID) {
+  return setLoop(h, requireFree, loop, loopID, false);
+}
+
+vemo_Loop vemo_Operation::setLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop,
+                                  int32_t loopID, bool clearNormals) {
   if (!db_) return vemo_Loop();
   if (!db_->existHalf(h) || (!loop.isNull() && !db_->existLoop(loop))) {
     fail("SetLoop", 0, ILLEGAL_ELEMENT);
@@ -476,7 +485,8 @@ vemo_Loop vemo_Operation::SetLoop(const vemo_Half& h, bool requireFree, const ve
     fail("SetLoop", 0, ID_NOT_AVAILABLE);
     return vemo_Loop();
   }
-  return setLoopWalk(h.handleID(), requireFree, loop.isNull() ? 0 : loop.handleID(), loopID);
+  return setLoopWalk(h.handleID(), requireFree, loop.isNull() ? 0 : loop.handleID(), loopID,
+                     clearNormals);
 }
 
 vemo_Loop vemo_Operation::makeLoop(const vemo_Half& h, int32_t loopID) {
@@ -489,9 +499,8 @@ vemo_Loop vemo_Operation::makeLoop(const vemo_Half& h, int32_t loopID) {
     fail("makeLoop", 0, ID_NOT_AVAILABLE);
     return vemo_Loop();
   }
-  const vemo_Loop loop = SetLoop(h, true, vemo_Loop(), loopID);
+  const vemo_Loop loop = setLoop(h, true, vemo_Loop(), loopID, true);
   if (loop.isNull()) return loop;
-  clearLoopVertexNormals(loop.handleID());
   record(HISTORY_MAKE_LOOP, {}, {loop.handleID(), h.handleID()});
   return loop;
 }

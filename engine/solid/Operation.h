@@ -105,7 +105,12 @@ private:
   // Workers: arguments already checked, nothing reported, nothing recorded.
   void unlinkEdge2(int32_t p);
   void unlinkEdge3(int32_t e);
-  vemo_Loop setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID);
+  // With clearNormals the vertices on the way lose their normal state (a
+  // refused walk may have cleared some: the state is only a cache flag).
+  vemo_Loop setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
+                        bool clearNormals = false);
+  vemo_Loop setLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop, int32_t loopID,
+                    bool clearNormals);
   void uniteEdgeWork(int32_t m);
   void uniteLoopWork(int32_t e, int32_t keptLoopOneH);
   void touchLoopsAround(int32_t v);
