@@ -7,6 +7,7 @@ find_package(JPEG REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Threads REQUIRED)
 find_package(X11 REQUIRED)
+find_package(Fontconfig REQUIRED)
 
 include(${CMAKE_CURRENT_LIST_DIR}/SystemTargets.cmake)
 if(NOT TARGET vemo::fltk)
