@@ -377,6 +377,32 @@ TEST_F(TextureDrawTest, PartOfTheImageBetweenCornerCoordinates) {
   }
 }
 
+TEST_F(TextureDrawTest, ImageFillingUnequalSharesOfItsBufferShowsEveryQuadrant) {
+  // 100 x 40 fills 78 % of its 128 x 64 buffer's width but 62.5 % of its height.
+  vemo_Image image(100, 40);
+  ASSERT_EQ(image.getBufferSize()->w, 128);
+  ASSERT_EQ(image.getBufferSize()->h, 64);
+  const Rgb colours[2][2] = {{{255, 0, 0}, {0, 255, 0}}, {{0, 0, 255}, {255, 255, 255}}};  // [bottom][right]
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const Rgb& c = colours[y >= 20][x >= 50];
+      image.setRGBA(x, y, c.r, c.g, c.b, 255);
+    }
+  rect.setImage(&image);
+  rect.setTextureSize(50, 20);
+  vemo_Image frame = drawAndSnap();
+  for (int bottom = 0; bottom < 2; ++bottom)
+    for (int right = 0; right < 2; ++right) {
+      vemo_Vector at;
+      ASSERT_TRUE(window->getWindowPosition(vemo_Vector(right ? 22 : -22, bottom ? -8 : 8, 0), &at));
+      const Rgb c = pixel(frame, int(at.x), int(at.y));
+      const Rgb& want = colours[bottom][right];
+      EXPECT_EQ(c.r, want.r) << "bottom " << bottom << ", right " << right;
+      EXPECT_EQ(c.g, want.g) << "bottom " << bottom << ", right " << right;
+      EXPECT_EQ(c.b, want.b) << "bottom " << bottom << ", right " << right;
+    }
+}
+
 TEST_F(TextureDrawTest, MaterialModeZeroDrawsNothingButIsPickable) {
   vemo_Image image(64, 64);
   image.fillColor(255, 255, 255, 255);
