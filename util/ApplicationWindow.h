@@ -4,18 +4,18 @@
 // input, and a default scene: a camera at (0, 0, 100) looking at the origin,
 // one white parallel light and a mouse camera controller. The application
 // adds its models to the scene and loops while update() returns true.
+#include <FL/Fl_Window.H>
+
 #include <cstdint>
 
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/Scene.h"
+#include "engine/window/Window.h"
+#include "util/CameraController.h"
 #include "util/FramePacer.h"
 #include "util/Fullscreen.h"
 #include "util/InputDevices.h"
-
-class Fl_Window;
-class vemo_Window;
-class vemout_CameraController;
 
 class vemout_ApplicationWindow {
 public:
