@@ -127,3 +127,28 @@ TEST_F(Examples, SpriteOverSceneShowsThePicturePixelForPixel) {
   EXPECT_EQ(wrong, 0);
   std::remove(path.c_str());
 }
+
+TEST_F(Examples, TextBannerShowsTheRenderedTextOverTheScene) {
+  const char* font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  if (access(font, R_OK) != 0) GTEST_SKIP() << font << " is missing (fonts-ipafont-gothic)";
+  const std::string path = snapshotPath("text");
+  ChildProcess example(std::string(VEMO_EXAMPLES_DIR) + "/example_text_banner", {}, {"30", path, font});
+  int exitCode = -1;
+  ASSERT_TRUE(example.waitExit(60000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+
+  Picture shot = readPicture(path, WINDOW_SIZE, WINDOW_SIZE);
+  ASSERT_FALSE(shot.rgb.empty()) << "no snapshot at " << path;
+  // The image's navy top margin starts at (10, 10) exactly, with the black
+  // scene background just above and left of it.
+  const Rgb navy{0, 0, 128}, black{0, 0, 0};
+  for (int px = 10; px < 40; ++px) EXPECT_TRUE(near(shot.at(px, 10), navy, 1)) << px;
+  EXPECT_TRUE(near(shot.at(9, 10), black, 0));
+  EXPECT_TRUE(near(shot.at(10, 9), black, 0));
+  // Yellow glyphs inside it.
+  int yellow = 0;
+  for (int y = 10; y < 100; ++y)
+    for (int px = 10; px < 250; ++px) yellow += near(shot.at(px, y), {255, 255, 0}, 0);
+  EXPECT_GT(yellow, 200);
+  std::remove(path.c_str());
+}
