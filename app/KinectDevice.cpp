@@ -103,6 +103,38 @@ void copyDepth(const uint8_t* __restrict bits, uint8_t* __restrict buffer) {
   }
 }
 
+// What a colour read and a depth read differ in.
+struct PictureStream {
+  const char* missingFrameLine;  // printed when a signalled stream yields no frame
+  int width, height, bufferWidth, frameBytes;
+  void (*copy)(const uint8_t* bits, uint8_t* buffer);
+};
+
+constexpr PictureStream COLOR_PICTURE{"video error!", COLOR_WIDTH, COLOR_HEIGHT, COLOR_BUFFER_WIDTH,
+                                      COLOR_PITCH * COLOR_HEIGHT, copyColor};
+constexpr PictureStream DEPTH_PICTURE{"error", DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH,
+                                      DEPTH_PITCH * DEPTH_HEIGHT, copyDepth};
+
+// When the stream's event is signalled: takes its next frame, copies the
+// locked pixels into an image of the stream's layout, and gives the frame back.
+void readPicture(SensorRuntime& runtime, EventHandle event, StreamHandle stream, const PictureStream& picture,
+                 vemo_Image& image) {
+  if (waitForEvent(event, 0) != WAIT_SIGNALLED) return;
+  const ImageFrame* frame = nullptr;
+  if (runtime.nextFrame(stream, 0, &frame) < 0 || frame == nullptr) {
+    printLine(picture.missingFrameLine);
+    return;
+  }
+  LockedRect locked{};
+  frame->texture->lockRect(0, &locked, nullptr, 0);
+  if (holds(locked, picture.frameBytes) && hasLayout(image, picture.width, picture.height, picture.bufferWidth)) {
+    picture.copy(locked.bits, image.getBufPointer());
+  }
+  frame->texture->unlockRect(0);
+  runtime.releaseFrame(stream, frame);
+  image.markChanged();
+}
+
 }  // namespace
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are moved as little-endian words");
@@ -158,37 +190,11 @@ bool KinectDevice::initialize() {
 }
 
 void KinectDevice::readColorFrame(vemo_Image& image) {
-  if (waitForEvent(colorEvent_, 0) != WAIT_SIGNALLED) return;
-  const ImageFrame* frame = nullptr;
-  if (runtime_.nextFrame(colorStream_, 0, &frame) < 0 || frame == nullptr) {
-    printLine("video error!");
-    return;
-  }
-  LockedRect locked{};
-  frame->texture->lockRect(0, &locked, nullptr, 0);
-  if (holds(locked, COLOR_PITCH * COLOR_HEIGHT) && hasLayout(image, COLOR_WIDTH, COLOR_HEIGHT, COLOR_BUFFER_WIDTH)) {
-    copyColor(locked.bits, image.getBufPointer());
-  }
-  frame->texture->unlockRect(0);
-  runtime_.releaseFrame(colorStream_, frame);
-  image.markChanged();
+  readPicture(runtime_, colorEvent_, colorStream_, COLOR_PICTURE, image);
 }
 
 void KinectDevice::readDepthFrame(vemo_Image& image) {
-  if (waitForEvent(depthEvent_, 0) != WAIT_SIGNALLED) return;
-  const ImageFrame* frame = nullptr;
-  if (runtime_.nextFrame(depthStream_, 0, &frame) < 0 || frame == nullptr) {
-    printLine("error");
-    return;
-  }
-  LockedRect locked{};
-  frame->texture->lockRect(0, &locked, nullptr, 0);
-  if (holds(locked, DEPTH_PITCH * DEPTH_HEIGHT) && hasLayout(image, DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH)) {
-    copyDepth(locked.bits, image.getBufPointer());
-  }
-  frame->texture->unlockRect(0);
-  runtime_.releaseFrame(depthStream_, frame);
-  image.markChanged();
+  readPicture(runtime_, depthEvent_, depthStream_, DEPTH_PICTURE, image);
 }
 
 void KinectDevice::readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]) {

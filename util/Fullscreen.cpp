@@ -5,9 +5,11 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 
+#include <string>
 #include <vector>
 
 #include "engine/window/Window.h"
+#include "platform/FontMatch.h"
 #include "platform/WindowPlacements.h"
 
 const char* const FULLSCREEN_FAILED_CAPTION = "フルスクリーン化失敗";
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int REQUIRED_REFRESH_HZ = 60;
 constexpr size_t MAX_SAVED_WINDOWS = 128;
+constexpr Fl_Font MESSAGE_FONT = FL_FREE_FONT;
 
 std::vector<platform::WindowPlacement> savedPlacements;
 
@@ -32,6 +35,14 @@ platform::DisplaySettings& settings() {
 void showMessage(const char* caption, const char* text) {
   vemout_DesktopServices& services = desktopServices();
   if (services.showMessage) return services.showMessage(caption, text);
+  // FLTK draws a string in one font, and its default has no Japanese glyphs.
+  static std::string fontName;
+  const std::string family = platform::fontFamilyCovering(text);
+  if (!family.empty()) {
+    fontName = " " + family;  // the leading space asks for the regular style
+    Fl::set_font(MESSAGE_FONT, fontName.c_str());
+    fl_message_font(MESSAGE_FONT, FL_NORMAL_SIZE);
+  }
   fl_message_title(caption);
   fl_message("%s", text);
 }

@@ -10,8 +10,8 @@
 
 #include "engine/math/GeneralMatrix.h"
 #include "engine/math/Vector.h"
+#include "engine/scene/DisplayLink.h"
 
-class vemo_DisplayLink;
 class vemo_FaceDraw;
 class vemo_Image;
 class vemo_LineDraw;

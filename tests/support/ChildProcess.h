@@ -7,8 +7,10 @@
 
 class ChildProcess {
 public:
-  // Starts the program with extra "NAME=value" environment entries.
-  ChildProcess(const std::string& path, const std::vector<std::string>& environment = {});
+  // Starts the program with extra "NAME=value" environment entries and
+  // command-line arguments.
+  ChildProcess(const std::string& path, const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& arguments = {});
   ~ChildProcess();  // kills the child if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
