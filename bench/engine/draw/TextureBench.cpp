@@ -115,6 +115,8 @@ public:
     glViewport(0, 0, VIEW_W, VIEW_H);
   }
 
+  GLuint colourTexture() const { return names[0]; }
+
   void frame(const uint8_t* colour, const uint8_t* depth) {
     make_current();
     glBindTexture(GL_TEXTURE_2D, names[0]);
@@ -221,5 +223,44 @@ void bareTexSubImageFrames(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(bareTexSubImageFrames)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// One changed 640 x 480 picture in its 1024 x 512 buffer sent to the texture
+// object in three ways: the whole buffer (as before), the picture's rows
+// straight from the buffer with GL_UNPACK_ROW_LENGTH, and the picture's rows
+// gathered into one reused scratch buffer first.
+enum UploadWay { WHOLE_BUFFER, ROW_LENGTH, SCRATCH };
+
+void textureUpload(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no DISPLAY: run under xvfb-run");
+    return;
+  }
+  static BareSetup* setup = new BareSetup;
+  static std::vector<uint8_t> scratch;
+  const UploadWay way = UploadWay(state.range(0));
+  setup->window->make_current();
+  glBindTexture(GL_TEXTURE_2D, setup->window->colourTexture());
+  uint8_t salt = 0;
+  for (auto _ : state) {
+    copyFrame(colourFrame(), setup->colour.data(), 1024, ++salt);
+    if (way == WHOLE_BUFFER) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, setup->colour.data());
+    } else if (way == ROW_LENGTH) {
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 1024);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, setup->colour.data());
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    } else {
+      scratch.resize(size_t(4) * 640 * 480);
+      for (int row = 0; row < 480; ++row)
+        std::memcpy(scratch.data() + size_t(4) * 640 * row, setup->colour.data() + size_t(4) * 1024 * row, 4 * 640);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    }
+    glFinish();
+  }
+  const char* labels[] = {"whole 1024 x 512 buffer", "640 x 480 rows, GL_UNPACK_ROW_LENGTH", "640 x 480 rows, scratch"};
+  state.SetLabel(labels[way]);
+  state.counters["bytes_per_upload"] = way == WHOLE_BUFFER ? 4.0 * 1024 * 512 : 4.0 * 640 * 480;
+}
+BENCHMARK(textureUpload)->DenseRange(WHOLE_BUFFER, SCRATCH)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
