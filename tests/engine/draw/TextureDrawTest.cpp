@@ -28,7 +28,7 @@ void paintPattern(vemo_Image& image, int salt = 0) {
 
 int liveTextures() {
   int live = 0;
-  for (uint32_t name : getTextureRegistry().names) live += name != 0;
+  for (uint32_t name : vemo_draw::getTextureRegistry().names) live += name != 0;
   return live;
 }
 
@@ -300,7 +300,7 @@ TEST_F(TextureDrawTest, ClearTextureMemoryDeletesEveryObject) {
 
   window->clearTextureMemory();
   EXPECT_EQ(window->getTextureMemory(), 0);
-  EXPECT_TRUE(getTextureRegistry().names.empty());
+  EXPECT_TRUE(vemo_draw::getTextureRegistry().names.empty());
   EXPECT_EQ(first.getTexID(), 0u);
   EXPECT_EQ(second.getTexID(), 0u);
   EXPECT_FALSE(isTexture(a));
@@ -355,7 +355,7 @@ TEST_F(TextureDrawTest, LostObjectIsReplacedAndItsOldEntryForgetsTheImage) {
   Rgb c = pixel(drawAndSnap(), WIDTH / 2, HEIGHT / 2);
   EXPECT_EQ(c.r, 255);
   ASSERT_NE(image->getTexID(), 0u);
-  const vemo_TextureRegistry& registry = getTextureRegistry();
+  const vemo_TextureRegistry& registry = vemo_draw::getTextureRegistry();
   ASSERT_EQ(registry.names.size(), size_t(baseLive) + 2);
   EXPECT_EQ(registry.images[registry.images.size() - 2], nullptr);
   EXPECT_EQ(registry.images.back(), image.get());
@@ -580,5 +580,5 @@ TEST_F(TextureDrawTest, ManyCreateDrawDestroyCyclesLeaveNothingBehind) {
   }
   EXPECT_EQ(window->getTextureMemory(), baseBytes);
   EXPECT_EQ(liveTextures(), baseLive);
-  EXPECT_EQ(getTextureRegistry().names.size(), size_t(baseLive));
+  EXPECT_EQ(vemo_draw::getTextureRegistry().names.size(), size_t(baseLive));
 }
