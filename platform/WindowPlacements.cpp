@@ -64,6 +64,29 @@ bool isDesktop(Display* display, Window window) {
   return found;
 }
 
+// The window manager's frame around the window, or the window itself when
+// nothing reparented it.
+Window outermost(Display* display, Window window) {
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &n)) return window;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+// A window manager places a window asked to move to (x, y) by its gravity:
+// with static gravity the window itself goes there, otherwise its frame's
+// corner does. The position kept is the one that puts it back where it is.
+bool hasStaticGravity(Display* display, Window window) {
+  XSizeHints hints = {};
+  long supplied = 0;
+  return XGetWMNormalHints(display, window, &hints, &supplied) && (hints.flags & PWinGravity) &&
+         hints.win_gravity == StaticGravity;
+}
+
 }  // namespace
 
 std::vector<WindowPlacement> listTopLevelWindows(Display* display, size_t limit) {
@@ -76,7 +99,8 @@ std::vector<WindowPlacement> listTopLevelWindows(Display* display, size_t limit)
     if (!hasTitle(display, window) || isOwned(display, window) || isDesktop(display, window)) continue;
     WindowPlacement p;
     Window child;
-    XTranslateCoordinates(display, window, root, 0, 0, &p.x, &p.y, &child);
+    Window reference = hasStaticGravity(display, window) ? window : outermost(display, window);
+    XTranslateCoordinates(display, reference, root, 0, 0, &p.x, &p.y, &child);
     p.window = window;
     p.width = attributes.width;
     p.height = attributes.height;

@@ -10,7 +10,7 @@ namespace platform {
 
 struct WindowPlacement {
   Window window = 0;
-  int x = 0, y = 0;  // on the screen
+  int x = 0, y = 0;  // on the screen, where a move request puts the window back
   int width = 0, height = 0;
 };
 
