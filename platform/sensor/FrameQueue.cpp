@@ -62,6 +62,9 @@ void FrameQueue::deliver(uint32_t frameNumber, const SensorSink::Fill& fill) {
     slot = slotForWriting();
     if (slot == nullptr) return;
     slot->state = SlotState::WRITING;
+    // Writing over the only waiting frame leaves nothing to take until the
+    // fill is done; a signalled event would promise a frame that is not there.
+    if (oldestReady() == nullptr) resetEvent(event_);
   }
   fill(slot->pixels.data());
   std::lock_guard<std::mutex> lock(mutex_);
