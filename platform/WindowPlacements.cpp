@@ -46,22 +46,7 @@ bool isOwned(Display* display, Window window) {
 }
 
 bool isDesktop(Display* display, Window window) {
-  Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", True);
-  Atom desktop = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", True);
-  if (typeAtom == None || desktop == None) return false;
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, window, typeAtom, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
-      data && format == 32) {
-    const long* atoms = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == desktop;
-  }
-  if (data) XFree(data);
-  return found;
+  return windowPropertyHasAtom(display, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP");
 }
 
 // The window manager's frame around the window, or the window itself when
@@ -88,6 +73,25 @@ bool hasStaticGravity(Display* display, Window window) {
 }
 
 }  // namespace
+
+bool windowPropertyHasAtom(Display* display, Window window, const char* property, const char* atom) {
+  Atom propertyAtom = XInternAtom(display, property, True);
+  Atom wanted = XInternAtom(display, atom, True);
+  if (propertyAtom == None || wanted == None) return false;
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, window, propertyAtom, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
+  }
+  if (data) XFree(data);
+  return found;
+}
 
 std::vector<WindowPlacement> listTopLevelWindows(Display* display, size_t limit) {
   std::vector<WindowPlacement> placements;

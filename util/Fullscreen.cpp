@@ -4,7 +4,6 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <vector>
@@ -77,22 +76,7 @@ void switchKeepingFocus(vemout_FullscreenState& state, Switch change) {
 }
 
 bool managerShowsFullscreen(Window window) {
-  Atom state = XInternAtom(fl_display, "_NET_WM_STATE", True);
-  Atom fullscreen = XInternAtom(fl_display, "_NET_WM_STATE_FULLSCREEN", True);
-  if (state == None || fullscreen == None) return false;
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(fl_display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
-      data && format == 32) {
-    const long* atoms = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == fullscreen;
-  }
-  if (data) XFree(data);
-  return found;
+  return platform::windowPropertyHasAtom(fl_display, window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
 }
 
 // Under a window manager FLTK only asks it to end fullscreen, and the manager

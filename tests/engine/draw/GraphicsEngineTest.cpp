@@ -147,6 +147,15 @@ int litPixelsRightOf(const vemo_Image& image, int x0) {
   return lit;
 }
 
+// A smooth red sphere of radius 20 at the origin, added to the scene.
+void addRedSphere(vemo_IndexFaceSet& sphere, vemo_Model& model, vemo_Scene& scene) {
+  sphere.buildSphere(12, 20.0);
+  model.setShape(&sphere);
+  model.setMaterial(PresetMaterial13);
+  model.setSmoothShading(true);
+  scene.addModel(&model);
+}
+
 }  // namespace
 
 // The array path keeps a smooth face set in buffer objects; a moved vertex
@@ -154,11 +163,8 @@ int litPixelsRightOf(const vemo_Image& image, int x0) {
 TEST_F(DrawFixture, AMovedVertexReachesTheScreenFromTheBufferObjects) {
   scene.setBackgroundColor(0.0f, 0.0f, 0.0f);
   vemo_IndexFaceSet sphere;
-  sphere.buildSphere(12, 20.0);
-  vemo_Model model(&sphere);
-  model.setMaterial(PresetMaterial13);
-  model.setSmoothShading(true);
-  scene.addModel(&model);
+  vemo_Model model;
+  addRedSphere(sphere, model, scene);
   window->setScene(&scene);
   window->setArrayMode(true);
   vemo_Image before = drawAndSnap();
@@ -187,11 +193,8 @@ TEST_F(DrawFixture, AMovedVertexReachesTheScreenFromTheBufferObjects) {
 // A new OpenGL context has none of the old one's buffer objects.
 TEST_F(DrawFixture, BufferObjectsAreMadeAgainForANewContext) {
   vemo_IndexFaceSet sphere;
-  sphere.buildSphere(12, 20.0);
-  vemo_Model model(&sphere);
-  model.setMaterial(PresetMaterial13);
-  model.setSmoothShading(true);
-  scene.addModel(&model);
+  vemo_Model model;
+  addRedSphere(sphere, model, scene);
   window->setScene(&scene);
   window->setArrayMode(true);
   vemo_Image first = drawAndSnap();
