@@ -129,19 +129,16 @@ private:
     reading.records[reading.recordCount++] = AxisRecord{code, scaleJoystickAxis(event.value)};
   }
 
-  // The window and everything inside it report focus, key, keymap, pointer
-  // and crossing events to this connection; new inner windows are watched
-  // as they appear. Button presses go to FLTK alone (only one client may
-  // select them), which calls markChanged.
+  // The window reports focus, key, keymap, pointer and crossing events to
+  // this connection too. Only the top-level window: events of the windows
+  // inside it reach it, and selecting them on an inner window that the
+  // toolkit does not select them on would take them from the toolkit. Button
+  // presses go to the toolkit alone (one client only may select them), which
+  // calls markChanged.
   void watch(Window window) {
     XSelectInput(display_, window,
                  FocusChangeMask | KeyPressMask | KeyReleaseMask | KeymapStateMask | PointerMotionMask |
-                     EnterWindowMask | LeaveWindowMask | SubstructureNotifyMask);
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display_, window, &root, &parent, &children, &count))
-      for (unsigned int i = 0; i < count; ++i) watch(children[i]);
-    if (children) XFree(children);
+                     EnterWindowMask | LeaveWindowMask);
   }
 
   // Reading the queued events costs no round trip; the server is asked for
@@ -152,7 +149,6 @@ private:
     while (XPending(display_)) {
       XEvent event;
       XNextEvent(display_, &event);
-      if (event.type == CreateNotify) watch(event.xcreatewindow.window);
       stale_ = true;
     }
     if (stale_) {
