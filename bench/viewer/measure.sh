@@ -41,6 +41,10 @@ run() {
   local pid=$!
   local start=$(date +%s.%N)
   sleep "$seconds"
+  if [ ! -e "/proc/$pid/stat" ]; then
+    echo "$label ended before the measurement did"
+    return
+  fi
   local ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat")
   local end=$(date +%s.%N)
   kill -TERM "$pid"
