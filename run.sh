@@ -18,6 +18,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
   imagemagick xvfb xauth xdotool x11-utils
   xserver-xorg-core xserver-xorg-video-dummy openbox
+  fontconfig fonts-ipafont-gothic fonts-dejavu-core
 )
 
 install_missing() {
