@@ -61,6 +61,11 @@ public:
   bool getTextureCache() const;
   void clearTextureMemory();
   int getTextureMemory() const;
+  // The face drawer's buffer objects: forgotten when the context is new (they
+  // went with the old one), released while the context that made them is current.
+  void forgetBufferObjects();
+  void releaseBufferObjects();
+  int getBufferedFaceSetCount() const;
 
   int getEngineID() const { return engineID_; }
   static int getEngineCounter() { return engineCounter_; }

@@ -49,9 +49,14 @@ vemo_Window::vemo_Window(int x, int y, int w, int h, const char* label)
 vemo_Window::~vemo_Window() {
   Fl::remove_check(endButtonPoll, this);
   // Texture objects go while the context that owns them still exists.
-  makeContextCurrent();
+  bool current = makeContextCurrent();
   snapshot_.clearImage();
   engine_.clearTextureMemory();
+  // Without this window's context the names could be another context's.
+  if (current)
+    engine_.releaseBufferObjects();
+  else
+    engine_.forgetBufferObjects();
   if (--windowCount_ == 0) releasePutStringOutput();
 }
 
@@ -182,6 +187,7 @@ void vemo_Window::waitClick(int& x, int& y) {
 }
 
 void vemo_Window::draw() {
+  if (!context_valid()) engine_.forgetBufferObjects();
   if (!valid()) {
     beforeInit();
     engine_.initOpenGL();
