@@ -1,6 +1,8 @@
 // The whole viewer loop on the simulated sensor under the real frame pacer:
 // the rate at which frames are drawn against the 60 Hz target, and the
-// process's CPU use (all threads, the sensor's included) per second.
+// process's CPU use (all threads, the sensor's included) per second, with the
+// ground grid and axes in the scene and without them. The two alternate in
+// one-second blocks within one run, so both see the same machine load.
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl_Window.H>
@@ -14,6 +16,27 @@
 #include "util/ApplicationWindow.h"
 
 namespace {
+
+constexpr int BLOCK_FRAMES = 60;
+
+struct Tally {
+  double wall = 0.0, cpu = 0.0;
+  size_t draws = 0;
+  double drawnRate() const { return static_cast<double>(draws) / wall; }
+  double cpuPerSecond() const { return cpu / wall; }
+};
+
+// The axis models and grid model 0, as the viewer adds them.
+void showGrid(vemout_ApplicationWindow& app, bool on) {
+  vemo_Scene& scene = app.getScene();
+  vemo_Model* models[4] = {&app.getAxisModel(0), &app.getAxisModel(1), &app.getAxisModel(2), &app.getGridModel(0)};
+  for (vemo_Model* model : models) {
+    if (on)
+      scene.addModel(model);
+    else
+      scene.removeModel(model);
+  }
+}
 
 void BM_ViewerLoopSimulatedSensor(benchmark::State& state) {
   setenv("VEMO_SENSOR", "sim", 1);
@@ -29,24 +52,40 @@ void BM_ViewerLoopSimulatedSensor(benchmark::State& state) {
   app.open();
   content.setUpAfterOpen(app);
 
-  size_t draws = 0;
+  Tally tally[2];  // 0 without the grid, 1 with it
+  bool gridOn = true;
+  int inBlock = 0;
   std::clock_t cpuStart = std::clock();
   auto wallStart = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!app.update()) break;
     content.frameStep();
-    draws += app.getPacer().shouldDraw();
+    tally[gridOn].draws += app.getPacer().shouldDraw();
+    if (++inBlock < BLOCK_FRAMES) continue;
+    auto now = std::chrono::steady_clock::now();
+    std::clock_t cpuNow = std::clock();
+    tally[gridOn].wall += std::chrono::duration<double>(now - wallStart).count();
+    tally[gridOn].cpu += static_cast<double>(cpuNow - cpuStart) / CLOCKS_PER_SEC;
+    gridOn = !gridOn;
+    showGrid(app, gridOn);
+    inBlock = 0;
+    wallStart = now;
+    cpuStart = cpuNow;
   }
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   content.tearDown();
+  if (tally[0].wall <= 0.0 || tally[1].wall <= 0.0) {
+    state.SkipWithError("the loop ended before both variants ran");
+    return;
+  }
 
-  double drawRate = static_cast<double>(draws) / wall;
-  state.counters["drawn_fps"] = drawRate;
-  state.counters["drawn_vs_60Hz"] = drawRate / 60.0;
-  state.counters["loop_steps_per_s"] = static_cast<double>(state.iterations()) / wall;
-  state.counters["cpu_s_per_s"] = cpu / wall;
+  state.counters["drawn_fps_grid"] = tally[1].drawnRate();
+  state.counters["drawn_fps_no_grid"] = tally[0].drawnRate();
+  state.counters["drawn_vs_60Hz_grid"] = tally[1].drawnRate() / 60.0;
+  state.counters["cpu_s_per_s_grid"] = tally[1].cpuPerSecond();
+  state.counters["cpu_s_per_s_no_grid"] = tally[0].cpuPerSecond();
+  // The grid's share of the frame's CPU; the target is at most 0.10.
+  state.counters["grid_cpu_share"] = 1.0 - tally[0].cpuPerSecond() / tally[1].cpuPerSecond();
 }
-BENCHMARK(BM_ViewerLoopSimulatedSensor)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerLoopSimulatedSensor)->Iterations(1200)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
