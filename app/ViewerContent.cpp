@@ -15,13 +15,14 @@ constexpr double COLOR_SCALE = 0.5;
 constexpr int SPHERE_DIVISIONS = 8;
 constexpr double SPHERE_RADIUS = 1.0;
 
-// Loads the placeholder picture; a missing file or one of another size gives
-// an empty picture of the size the frame copies expect, so the live frames
-// still show and nothing is written outside the image.
+// Loads the placeholder picture; a failed read (a missing, damaged or cut
+// short file, or one that is not a regular file) or a picture of another
+// size gives an empty picture of the size the frame copies expect, so the
+// live frames still show and nothing is written outside the image.
 void loadPicture(vemout_SpriteModel& sprite, const char* fileName, int w, int h) {
-  sprite.setSpriteImage(fileName);
+  const bool read = sprite.setSpriteImage(fileName);
   vemo_Image* image = sprite.getImage();
-  if (!image || (image->getWidth() == w && image->getHeight() == h)) return;
+  if (!image || (read && image->getWidth() == w && image->getHeight() == h)) return;
   image->newImage(w, h, true);
   sprite.setSpriteSize(-1.0, -1.0);
 }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -166,22 +165,7 @@ private:
   const SimulationOptions options_;
 };
 
-uint32_t environmentCount(const char* name) {
-  const char* text = std::getenv(name);
-  if (text == nullptr) return 0;
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text, &end, 10);
-  return end != text && *end == '\0' && value <= UINT32_MAX ? uint32_t(value) : 0;
-}
-
 }  // namespace
-
-SimulationOptions simulationOptionsFromEnvironment() {
-  SimulationOptions options;
-  options.stopAfterFrames = environmentCount("VEMO_SENSOR_STOP_AFTER");
-  options.failAfterFrames = environmentCount("VEMO_SENSOR_FAIL_AFTER");
-  return options;
-}
 
 std::unique_ptr<SensorBackend> makeSimulatedBackend(const SimulationOptions& options) {
   return std::make_unique<SimulatedBackend>(options);
