@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "support/Display.h"
 #include "support/FakenectRecording.h"
 #include "support/XClient.h"
+#include "util/Fullscreen.h"
 
 namespace {
 
@@ -82,32 +84,23 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
   return true;
 }
 
-// Runs the viewer from `path` on the simulated sensor, checks what it shows
-// and closes it.
-void checkViewerScene(const std::string& path) {
-  XClient x;
-  ASSERT_TRUE(x.connected());
-  ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
-  Window window = x.waitForWindow("VEMOUT Window", 20000);
-  ASSERT_NE(window, 0u);
-  platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
-
-  Shot shot;
-  ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
-  ASSERT_EQ(shot.w, WINDOW_W);
-  ASSERT_EQ(shot.h, WINDOW_H);
-
+// What is wrong with a shot of the viewer's window that should show the
+// simulated sensor's last frames, the spheres and the sky-blue background;
+// empty when nothing is.
+std::string sceneProblems(const Shot& shot) {
+  if (shot.w != WINDOW_W || shot.h != WINDOW_H)
+    return "the window is " + std::to_string(shot.w) + " x " + std::to_string(shot.h);
+  std::string problems;
   bool colorMatches = false;
   for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
     colorMatches = colorRegionShowsFrame(shot, frame);
-  EXPECT_TRUE(colorMatches) << "the upper-left 320 x 240 pixels are not the last colour frames at half size";
+  if (!colorMatches) problems += "the upper-left 320 x 240 pixels are not the last colour frames at half size; ";
 
   bool depthMatches = false;
   size_t playerPixels = 0;
   for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
     depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
-  EXPECT_TRUE(depthMatches) << "the lower-left 320 x 240 pixels are not the last depth frames";
-  EXPECT_GT(playerPixels, 1000u);
+  if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
 
   // Between the pictures and to their right: sky blue, apart from the spheres.
   size_t sky = 0, red = 0, other = 0;
@@ -123,16 +116,64 @@ void checkViewerScene(const std::string& path) {
       else
         ++other;
     }
-  EXPECT_GT(sky, (sky + red + other) * 9 / 10);
-  EXPECT_GT(red, 20u * 50u);  // twenty small spheres
-  // Anti-aliasing is off, so only sphere edges blend with the sky.
-  EXPECT_LT(other, red / 2 + 200);
+  // Twenty small spheres; anti-aliasing is off, so only sphere edges blend with the sky.
+  if (sky <= (sky + red + other) * 9 / 10 || red <= 20u * 50u || other >= red / 2 + 200)
+    problems += "sky " + std::to_string(sky) + ", sphere red " + std::to_string(red) + ", other " +
+                std::to_string(other);
+  return problems;
+}
 
+// Looks until the window shows the scene: a loaded machine may take a while
+// for the sensor's frames and the draws that follow.
+void checkShows(XClient& x, Window window) {
+  std::string problems = "no capture";
+  for (int tries = 0; tries < 40 && !problems.empty(); ++tries) {
+    Shot shot;
+    if (x.capture(window, shot.rgb, shot.w, shot.h)) problems = sceneProblems(shot);
+    if (!problems.empty()) platform::sleepMs(500);
+  }
+  EXPECT_EQ(problems, "");
+}
+
+void closeViewer(XClient& x, Window window, ChildProcess& viewer) {
   x.sendDeleteWindow(window);
   int exitCode = -1;
   ASSERT_TRUE(viewer.waitExit(20000, exitCode));
   EXPECT_EQ(exitCode, 0);
 }
+
+// Runs the viewer from `path` on the simulated sensor, checks what it shows
+// and closes it.
+void checkViewerScene(const std::string& path) {
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
+  checkShows(x, window);
+  closeViewer(x, window, viewer);
+}
+
+// The viewer polls key states once a frame, so the keys are held a while.
+void pressAltEnter() {
+  ASSERT_EQ(std::system("xdotool keydown alt keydown Return && sleep 0.3 && xdotool keyup Return keyup alt"), 0);
+}
+
+// A copy of the viewer in a folder of its own, for placeholder pictures of a test's making.
+class ViewerCopy {
+public:
+  ViewerCopy() : folder_(std::filesystem::path(::testing::TempDir()) / ("vemo-viewer-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::copy_file(VEMO_VIEWER_PATH, folder_ / "kinectviewer",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  ~ViewerCopy() { std::filesystem::remove_all(folder_); }
+  std::string file(const char* name) const { return (folder_ / name).string(); }
+
+private:
+  std::filesystem::path folder_;
+};
 
 }  // namespace
 
@@ -143,14 +184,10 @@ TEST(ViewerScene, ShowsColourDepthAndSkeletonOnTheSkyBlueBackground) {
 
 TEST(ViewerScene, MissingOrWrongSizedPlaceholdersStillShowTheFrames) {
   VEMO_REQUIRE_DISPLAY();
-  namespace fs = std::filesystem;
-  fs::path folder = fs::path(::testing::TempDir()) / ("vemo-viewer-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  fs::copy_file(VEMO_VIEWER_PATH, folder / "kinectviewer", fs::copy_options::overwrite_existing);
+  ViewerCopy copy;
   vemo_Image small(10, 10);
-  ASSERT_TRUE(small.writeBMP((folder / "vga.bmp").c_str(), false));  // wrong size; no qvga.bmp at all
-  checkViewerScene((folder / "kinectviewer").string());
-  fs::remove_all(folder);
+  ASSERT_TRUE(small.writeBMP(copy.file("vga.bmp").c_str(), false));  // wrong size; no qvga.bmp at all
+  checkViewerScene(copy.file("kinectviewer"));
 }
 
 TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
@@ -163,17 +200,88 @@ TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
                                          "FAKENECT_PATH=" + folder, "VEMO_SENSOR=freenect"});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
-  platform::sleepMs(2500);  // the recording has played to its end
-
-  Shot shot;
-  ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
-  EXPECT_TRUE(colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
-    recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
-  })) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
+  // The recording plays to its end, and then its last colour frame stays.
+  bool shows = false;
+  for (int tries = 0; tries < 40 && !shows; ++tries) {
+    platform::sleepMs(500);
+    Shot shot;
+    shows = x.capture(window, shot.rgb, shot.w, shot.h) && colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
+      recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
+    });
+  }
+  EXPECT_TRUE(shows) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
 
   x.sendDeleteWindow(window);
   int exitCode = -1;
   ASSERT_TRUE(viewer.waitExit(20000, exitCode));
   EXPECT_EQ(exitCode, 0);
   removeRecording(folder);
+}
+
+// The placeholders' headers say 640 x 480 and 320 x 240, but the pixels stop
+// short; or the placeholder is a FIFO that nobody writes, or a folder.
+TEST(ViewerScene, DamagedPlaceholdersStillShowTheFrames) {
+  VEMO_REQUIRE_DISPLAY();
+  for (const char* damage : {"truncated", "fifo", "folder"}) {
+    SCOPED_TRACE(damage);
+    ViewerCopy copy;
+    for (const char* name : {"vga.bmp", "qvga.bmp"}) {
+      const std::string path = copy.file(name);
+      if (std::string(damage) == "fifo") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      } else if (std::string(damage) == "folder") {
+        ASSERT_TRUE(std::filesystem::create_directory(path));
+      } else {
+        const bool colour = std::string(name) == "vga.bmp";
+        vemo_Image full(colour ? COLOR_W : DEPTH_W, colour ? COLOR_H : DEPTH_H);
+        ASSERT_TRUE(full.writeBMP(path.c_str(), false));
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+      }
+    }
+    checkViewerScene(copy.file("kinectviewer"));
+  }
+}
+
+// Without a window manager, FLTK makes the fullscreen switch with a new
+// native window and a new OpenGL context; on Xvfb the switch then fails for
+// want of a 60 Hz mode and shows its box. Either way, the window must show
+// everything again.
+TEST(ViewerScene, ShowsEverythingAgainAfterTheWindowIsRecreated) {
+  VEMO_REQUIRE_DISPLAY();
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
+  ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
+  platform::sleepMs(1500);
+  pressAltEnter();
+  if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 5000) != 0) {
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+  } else {
+    pressAltEnter();  // fullscreen worked: back to the window
+  }
+  platform::sleepMs(1500);
+  Window window = x.waitForWindow("VEMOUT Window", 5000);
+  ASSERT_NE(window, 0u);
+  checkShows(x, window);
+  closeViewer(x, window, viewer);
+}
+
+TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) {
+  VEMO_REQUIRE_DISPLAY();
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"});
+  ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
+  platform::sleepMs(500);
+  pressAltEnter();
+  if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 5000) == 0) GTEST_SKIP() << "this X server switched to fullscreen";
+  Window window = x.waitForWindow("VEMOUT Window", 5000);
+  ASSERT_NE(window, 0u);
+  x.sendDeleteWindow(window);
+  platform::sleepMs(500);
+  int exitCode = -1;
+  ASSERT_FALSE(viewer.waitExit(0, exitCode)) << "the viewer ended while its box was open";
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ASSERT_TRUE(viewer.waitExit(20000, exitCode)) << "the close request was lost";
+  EXPECT_EQ(exitCode, 0);
 }
