@@ -62,6 +62,9 @@ void FrameQueue::deliver(uint32_t frameNumber, const SensorSink::Fill& fill) {
     slot = slotForWriting();
     if (slot == nullptr) return;
     slot->state = SlotState::WRITING;
+    // Overwriting the only waiting frame leaves nothing to take until the
+    // write is done; a signalled event would make the caller's take fail.
+    if (oldestReady() == nullptr) resetEvent(event_);
   }
   fill(slot->pixels.data());
   std::lock_guard<std::mutex> lock(mutex_);
