@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -307,4 +309,18 @@ TEST(ImageFile, OnlyRegularFilesAreRead) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << " status " << status;
     }
   }
+}
+
+// Outside the fuzz build a chunk with a wrong checksum is refused.
+TEST(ImageFile, PngChunkWithAWrongChecksumIsRefused) {
+  TempDir dir;
+  const std::string path = dir.file("crc.png");
+  ASSERT_TRUE(patternImage(5, 3, false).writePNG(path.c_str(), false));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), 33u);
+  png[29] ^= 0x5A;  // the last byte of the header chunk's checksum
+  vemo_Image image;
+  EXPECT_FALSE(image.readPNGData(png.data(), png.size()));
+  EXPECT_EQ(image.getLastStatus(), IMAGE_DATA_ERROR);
 }
