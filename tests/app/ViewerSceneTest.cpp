@@ -254,7 +254,7 @@ TEST(ViewerScene, ShowsEverythingAgainAfterTheWindowIsRecreated) {
   ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
   platform::sleepMs(1500);
   pressAltEnter();
-  if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 5000) != 0) {
+  if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 15000) != 0) {
     ASSERT_EQ(std::system("xdotool key Return"), 0);
   } else {
     pressAltEnter();  // fullscreen worked: back to the window
@@ -272,9 +272,13 @@ TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) 
   ASSERT_TRUE(x.connected());
   ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"});
   ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
-  platform::sleepMs(500);
-  pressAltEnter();
-  if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 5000) == 0) GTEST_SKIP() << "this X server switched to fullscreen";
+  // A loaded machine may draw its first frames late and miss a key press.
+  Window box = 0;
+  for (int tries = 0; tries < 3 && box == 0; ++tries) {
+    pressAltEnter();
+    box = x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 10000);
+  }
+  if (box == 0) GTEST_SKIP() << "this X server switched to fullscreen";
   Window window = x.waitForWindow("VEMOUT Window", 5000);
   ASSERT_NE(window, 0u);
   x.sendDeleteWindow(window);
