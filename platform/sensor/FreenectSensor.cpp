@@ -4,6 +4,7 @@
 #include <libfreenect.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sensor/Recording.h"
 #include "platform/sensor/ReplaySensor.h"
@@ -181,6 +183,24 @@ std::unique_ptr<SensorBackend> makeFreenectBackend() { return std::make_unique<F
 
 uint16_t freenectRawToMillimetres(uint16_t raw) {
   return raw < RAW_VALUES ? millimetreTable()[raw] : 0;
+}
+
+uint16_t freenectMillimetresToRaw(uint16_t millimetres) {
+  static const std::vector<uint16_t> inverse = [] {
+    const std::array<uint16_t, RAW_VALUES>& mm = millimetreTable();
+    // The fit rises up to its pole; past it every reading is out of range.
+    int usable = 0;
+    while (usable < RAW_VALUES && mm[usable] != 0) ++usable;
+    std::vector<uint16_t> t(MAX_MILLIMETRES + 1, FREENECT_RAW_NO_READING);
+    for (int target = 1; target <= MAX_MILLIMETRES; ++target) {
+      const int above = int(std::lower_bound(mm.begin(), mm.begin() + usable, target) - mm.begin());
+      int best = std::min(above, usable - 1);
+      if (above > 0 && (above == usable || target - mm[above - 1] <= mm[above] - target)) best = above - 1;
+      t[target] = uint16_t(best);
+    }
+    return t;
+  }();
+  return millimetres <= MAX_MILLIMETRES ? inverse[millimetres] : FREENECT_RAW_NO_READING;
 }
 
 void freenectVideoToColor(const uint8_t* rgb, uint8_t* bgrx) {

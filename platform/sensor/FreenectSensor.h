@@ -24,6 +24,10 @@ std::unique_ptr<SensorBackend> makeFreenectBackend();
 
 // Millimetres for one raw 11-bit reading; 0 for no reading or one out of range.
 uint16_t freenectRawToMillimetres(uint16_t raw);
+// The inverse: the raw reading whose millimetres lie nearest; 0 mm (no
+// reading) gives FREENECT_RAW_NO_READING. Distances nearer than raw 0's
+// 305 mm become raw 0.
+uint16_t freenectMillimetresToRaw(uint16_t millimetres);
 
 // A whole libfreenect frame into the runtime's stream pixels (COLOR_PITCH and
 // DEPTH_PITCH rows): colour as blue-green-red-unused, depth as millimetres
