@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "app/KinectDevice.h"
 #include "engine/image/Image.h"
 #include "platform/Clock.h"
+#include "platform/sensor/FreenectSensor.h"
+#include "platform/sensor/Recording.h"
 #include "platform/sensor/SimulatedSensor.h"
 #include "support/ChildProcess.h"
 #include "support/Display.h"
@@ -68,9 +71,8 @@ bool colorRegionShowsFrame(const Shot& shot, uint32_t frame) {
   });
 }
 
-bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixels) {
-  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
-  platform::simulatedDepthFrame(frame, depth.data());
+// The depth sprite shows the stream's 320 x 240 pixels at full size.
+bool depthRegionShows(const Shot& shot, const std::vector<uint8_t>& depth, size_t& playerPixels) {
   playerPixels = 0;
   for (int y = 0; y < DEPTH_H; ++y)
     for (int x = 0; x < DEPTH_W; ++x) {
@@ -82,6 +84,12 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
       if ((value & 7) == 1) ++playerPixels;
     }
   return true;
+}
+
+bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixels) {
+  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
+  platform::simulatedDepthFrame(frame, depth.data());
+  return depthRegionShows(shot, depth, playerPixels);
 }
 
 // What is wrong with a shot of the viewer's window that should show the
@@ -288,4 +296,61 @@ TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) 
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   ASSERT_TRUE(viewer.waitExit(20000, exitCode)) << "the close request was lost";
   EXPECT_EQ(exitCode, 0);
+}
+
+// Records the simulated sensor with --record, then replays the folder with
+// --replay: the window ends on the recording's last pictures, the colour one
+// pixel for pixel, the depth one as its millimetres come back from the raw
+// readings (within 22 mm of what was recorded; the player index is not kept).
+TEST(ViewerScene, ReplaysWhatItRecorded) {
+  VEMO_REQUIRE_DISPLAY();
+  char parent[] = "/tmp/vemo-take-XXXXXX";
+  ASSERT_NE(mkdtemp(parent), nullptr);
+  const std::string folder = std::string(parent) + "/take1";
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  {
+    ChildProcess recorder(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"}, {"--record", folder});
+    Window window = x.waitForWindow("VEMOUT Window", 20000);
+    ASSERT_NE(window, 0u);
+    std::vector<platform::RecordingEntry> entries;
+    std::vector<std::string> skipped;
+    std::string problem;
+    for (int tries = 0; tries < 600 && entries.size() < 120; ++tries) {
+      platform::sleepMs(100);
+      platform::readRecordingIndex(folder, entries, skipped, problem);
+    }
+    ASSERT_GE(entries.size(), 120u) << "60 frames of each kind were not recorded";
+    closeViewer(x, window, recorder);
+  }
+  std::vector<platform::RecordingEntry> entries;
+  std::vector<std::string> skipped;
+  std::string problem;
+  ASSERT_TRUE(platform::readRecordingIndex(folder, entries, skipped, problem));
+  std::vector<uint8_t> lastColor, lastDepth, bytes;
+  for (const platform::RecordingEntry& entry : entries) {
+    ASSERT_TRUE(platform::readRecordingFrame(folder + "/" + entry.name, entry.kind, bytes, problem)) << problem;
+    (entry.kind == platform::RECORDING_COLOR ? lastColor : lastDepth) = bytes;
+  }
+  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
+  platform::freenectDepthToDepth(lastDepth.data(), depth.data());
+
+  ChildProcess replay(VEMO_VIEWER_PATH, {}, {"--replay", folder});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  bool colorShows = false, depthShows = false;
+  for (int tries = 0; tries < 60 && !(colorShows && depthShows); ++tries) {
+    platform::sleepMs(500);
+    Shot shot;
+    if (!x.capture(window, shot.rgb, shot.w, shot.h)) continue;
+    colorShows = colorRegionShows(shot, [&](int px, int py, uint8_t rgb[3]) {
+      std::memcpy(rgb, &lastColor[(static_cast<size_t>(py) * COLOR_W + px) * 3], 3);
+    });
+    size_t playerPixels = 0;
+    depthShows = depthRegionShows(shot, depth, playerPixels);
+  }
+  EXPECT_TRUE(colorShows) << "the upper-left pixels are not the recording's last colour picture at half size";
+  EXPECT_TRUE(depthShows) << "the lower-left pixels are not the recording's last depth picture";
+  closeViewer(x, window, replay);
+  std::filesystem::remove_all(parent);
 }
