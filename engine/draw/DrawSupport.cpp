@@ -4,7 +4,22 @@
 
 #include "engine/scene/Model.h"
 #include "engine/shape/Material.h"
+#include "engine/shape/IndexFaceSet.h"
 #include "engine/shape/Shape.h"
+
+namespace vemo_draw {
+
+bool facePrimitive(int faceType, GLenum& primitive) {
+  if (faceType == FACE_TYPE_TRIANGLE) {
+    primitive = GL_TRIANGLES;
+    return true;
+  }
+  if (faceType == FACE_TYPE_QUAD) {
+    primitive = GL_QUADS;
+    return true;
+  }
+  return false;
+}
 
 void loadMaterial(const vemo_Material& material, bool lightsOn) {
   if (!lightsOn) {
@@ -57,3 +72,5 @@ void useVertexArrayOnly(const float* positions) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, positions);
 }
+
+}  // namespace vemo_draw

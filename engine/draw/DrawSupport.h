@@ -1,7 +1,10 @@
 #pragma once
-// What the face, line and point drawers share: the shape kinds they tell
-// apart by object type tag, and the loading of materials and colours.
+// What the face, line, point and texture drawers share: the shape kinds they
+// tell apart by object type tag, the GL primitive of a face type, and the
+// loading of materials and colours.
 #include <cstdint>
+
+#include <GL/gl.h>
 
 #include "engine/BaseObject.h"
 
@@ -25,12 +28,18 @@ enum : uint32_t {
   PICK_NAME_STRIDE = 3,
 };
 
+namespace vemo_draw {
+
 inline bool isFaceSetKind(int32_t tag) {
   return tag == OBJ_INDEX_FACE_SET || tag == OBJ_FACE_SET_A || tag == OBJ_FACE_SET_B || tag == OBJ_FACE_SET_C ||
          tag == OBJ_FACE_SET_D || tag == OBJ_FACE_SET_E;
 }
 
 inline bool isTextureKind(int32_t tag) { return tag >= OBJ_RECT_TEXTURE && tag <= OBJ_IFS_TEXTURE; }
+
+// GL_TRIANGLES or GL_QUADS for a face set's face type; false for a face type
+// that draws nothing.
+bool facePrimitive(int faceType, GLenum& primitive);
 
 // Lit: GL_LIGHTING on and the front material loaded; unlit: GL_LIGHTING off
 // and the ambient colour as the current colour.
@@ -55,3 +64,5 @@ const float* wireColor(vemo_Model* model, vemo_Shape* shape, const vemo_Color* o
 // Vertex array on, normal and texture-coordinate arrays off: an array left on
 // by an earlier shape would be read with this shape's indices, past its end.
 void useVertexArrayOnly(const float* positions);
+
+}  // namespace vemo_draw

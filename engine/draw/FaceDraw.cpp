@@ -8,19 +8,6 @@
 
 namespace {
 
-// GL_TRIANGLES or GL_QUADS for the face set's face type; false for no faces.
-bool facePrimitive(const vemo_IndexFaceSet& set, GLenum& primitive) {
-  if (set.getFaceType() == FACE_TYPE_TRIANGLE) {
-    primitive = GL_TRIANGLES;
-    return true;
-  }
-  if (set.getFaceType() == FACE_TYPE_QUAD) {
-    primitive = GL_QUADS;
-    return true;
-  }
-  return false;
-}
-
 void setCulling(int drawMode) {
   if ((drawMode & DRAW_FACE) && (drawMode & DRAW_BOTH_FACES)) {
     glDisable(GL_CULL_FACE);
@@ -44,7 +31,7 @@ void vemo_FaceDraw::drawFaceModel(vemo_Model* model, bool lightsOn, int drawMode
   vemo_Shape* shape = model->getShape();
   if (!shape) return;
   setCulling(drawMode);
-  if (!isFaceSetKind(shape->getObjectType())) return;
+  if (!vemo_draw::isFaceSetKind(shape->getObjectType())) return;
   vemo_IndexFaceSet& set = static_cast<vemo_IndexFaceSet&>(*shape);
   if (picking) {
     drawPick(set);
@@ -63,7 +50,7 @@ void vemo_FaceDraw::drawFaceModel(vemo_Model* model, bool lightsOn, int drawMode
   } else {
     return;
   }
-  applyModelMaterial(model, lightsOn, useModel);
+  vemo_draw::applyModelMaterial(model, lightsOn, useModel);
   if (model->isSmoothShading())
     drawSmooth(set);
   else
@@ -72,7 +59,7 @@ void vemo_FaceDraw::drawFaceModel(vemo_Model* model, bool lightsOn, int drawMode
 
 void vemo_FaceDraw::drawSmooth(vemo_IndexFaceSet& set) {
   GLenum primitive;
-  if (!facePrimitive(set, primitive)) return;
+  if (!vemo_draw::facePrimitive(set.getFaceType(), primitive)) return;
   glShadeModel(GL_SMOOTH);
   set.updateVertexNormals();
   const float* pos = set.getPositionArray();
@@ -98,7 +85,7 @@ void vemo_FaceDraw::drawSmooth(vemo_IndexFaceSet& set) {
 
 void vemo_FaceDraw::drawFlat(vemo_IndexFaceSet& set) {
   GLenum primitive;
-  if (!facePrimitive(set, primitive)) return;
+  if (!vemo_draw::facePrimitive(set.getFaceType(), primitive)) return;
   glShadeModel(GL_FLAT);
   set.updateFaceNormals();
   const float* pos = set.getPositionArray();
@@ -115,7 +102,7 @@ void vemo_FaceDraw::drawFlat(vemo_IndexFaceSet& set) {
 
 void vemo_FaceDraw::drawPerElement(vemo_Model* model, vemo_IndexFaceSet& set, bool lightsOn) {
   GLenum primitive;
-  if (!facePrimitive(set, primitive)) return;
+  if (!vemo_draw::facePrimitive(set.getFaceType(), primitive)) return;
   glShadeModel(GL_FLAT);
   set.updateFaceNormals();
   if (lightsOn)
@@ -130,14 +117,14 @@ void vemo_FaceDraw::drawPerElement(vemo_Model* model, vemo_IndexFaceSet& set, bo
   const int paletteSize = set.getPaletteSize();
   const bool perFace = set.isFaceMaterialUsed();
   glBegin(primitive);
-  if (!perFace) loadMaterial(*model->getGlobalMaterial(), lightsOn);
+  if (!perFace) vemo_draw::loadMaterial(*model->getGlobalMaterial(), lightsOn);
   int lastID = -2;
   for (int f = 0; f < faces; ++f, index += corners) {
     if (perFace) {
       int id = materialID[f];
       if (id < 0 || id >= paletteSize) id = -1;
       if (id != lastID) {
-        loadMaterial(id < 0 ? *model->getGlobalMaterial() : *set.getPaletteMaterial(id), lightsOn);
+        vemo_draw::loadMaterial(id < 0 ? *model->getGlobalMaterial() : *set.getPaletteMaterial(id), lightsOn);
         lastID = id;
       }
     }

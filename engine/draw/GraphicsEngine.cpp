@@ -94,7 +94,7 @@ vemo_Scene* asScene(vemo_DisplayLink* link) {
 
 int32_t vemo_GraphicsEngine::engineCounter_ = 1;
 
-void setDrawBuffer(int eye) {
+void vemo_draw::setDrawBuffer(int eye) {
   if (eye == 0)
     glDrawBuffer(GL_BACK_LEFT);
   else if (eye == 1)
@@ -379,7 +379,7 @@ void vemo_GraphicsEngine::drawModel(vemo_Model* model, bool lightsOn, bool picki
   glPushMatrix();
   applyModelMatrix(model);
   model->beforeDraw();
-  if (isTextureKind(shape->getObjectType())) {
+  if (vemo_draw::isTextureKind(shape->getObjectType())) {
     if (!textureOn_) {
       glEnable(GL_TEXTURE_2D);
       textureOn_ = true;

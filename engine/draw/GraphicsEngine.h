@@ -23,9 +23,11 @@ class vemo_ProjectBase;
 class vemo_Scene;
 class vemo_TextureDraw;
 
+namespace vemo_draw {
 // Which back buffer a stereo eye draws into: GL_BACK_LEFT for 0,
 // GL_BACK_RIGHT for 1, GL_BACK otherwise.
 void setDrawBuffer(int eye);
+}  // namespace vemo_draw
 
 class vemo_GraphicsEngine {
 public:

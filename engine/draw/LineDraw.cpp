@@ -13,13 +13,13 @@ void vemo_LineDraw::drawLineModel(vemo_Model* model, bool picking) {
   if (!shape) return;
   glDisable(GL_LIGHTING);
   glLineWidth(static_cast<GLfloat>(model->getLineWidth()));
-  if (!isFaceSetKind(shape->getObjectType())) return;
+  if (!vemo_draw::isFaceSetKind(shape->getObjectType())) return;
   const vemo_IndexFaceSet& set = static_cast<const vemo_IndexFaceSet&>(*shape);
   if (picking) {
     drawPick(set);
     return;
   }
-  if (const float* color = wireColor(model, shape, model->getGlobalLineColor())) drawColored(set, color);
+  if (const float* color = vemo_draw::wireColor(model, shape, model->getGlobalLineColor())) drawColored(set, color);
 }
 
 void vemo_LineDraw::drawColored(const vemo_IndexFaceSet& set, const float* color) {
@@ -29,7 +29,7 @@ void vemo_LineDraw::drawColored(const vemo_IndexFaceSet& set, const float* color
   if (count == 0) return;
   glColor4fv(color);
   if (arrayMode_) {
-    useVertexArrayOnly(pos);
+    vemo_draw::useVertexArrayOnly(pos);
     glDrawElements(GL_LINES, count, GL_UNSIGNED_INT, edge);
     return;
   }

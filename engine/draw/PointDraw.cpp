@@ -13,13 +13,13 @@ void vemo_PointDraw::drawPointModel(vemo_Model* model, bool picking) {
   if (!shape) return;
   glDisable(GL_LIGHTING);
   glPointSize(static_cast<GLfloat>(model->getPointSize()));
-  if (!isFaceSetKind(shape->getObjectType())) return;
+  if (!vemo_draw::isFaceSetKind(shape->getObjectType())) return;
   const vemo_IndexFaceSet& set = static_cast<const vemo_IndexFaceSet&>(*shape);
   if (picking) {
     drawPick(set);
     return;
   }
-  if (const float* color = wireColor(model, shape, model->getGlobalPointColor())) drawColored(set, color);
+  if (const float* color = vemo_draw::wireColor(model, shape, model->getGlobalPointColor())) drawColored(set, color);
 }
 
 void vemo_PointDraw::drawColored(const vemo_IndexFaceSet& set, const float* color) {
@@ -28,7 +28,7 @@ void vemo_PointDraw::drawColored(const vemo_IndexFaceSet& set, const float* colo
   if (count == 0) return;
   glColor4fv(color);
   if (arrayMode_) {
-    useVertexArrayOnly(pos);
+    vemo_draw::useVertexArrayOnly(pos);
     glDrawArrays(GL_POINTS, 0, count);
     return;
   }

@@ -18,7 +18,7 @@
 namespace {
 const int32_t BUFFER_MIN = 64;
 
-void releaseFromImage(vemo_Image& image) { releaseTexture(&image); }
+void releaseFromImage(vemo_Image& image) { vemo_draw::releaseTexture(&image); }
 
 // Entry of this image's object under this name, or -1. An image that got a
 // new object after its context was lost has an older entry under another
@@ -72,9 +72,9 @@ bool applyTextureMaterial(vemo_Model* model, vemo_Texture& texture, bool lightsO
   const int mode = texture.getMaterialMode();
   if (mode == SHAPE_MATERIAL_NONE) return false;
   if (mode == SHAPE_MATERIAL_WHOLE && texture.getColorID() != -1)
-    applyMaterial(*texture.getPaletteMaterial(texture.getColorID()), lightsOn);
+    vemo_draw::applyMaterial(*texture.getPaletteMaterial(texture.getColorID()), lightsOn);
   else
-    applyModelMaterial(model, lightsOn, true);
+    vemo_draw::applyModelMaterial(model, lightsOn, true);
   return true;
 }
 
@@ -95,7 +95,7 @@ void plainCorners(const vemo_Vector* p) {
 }
 }  // namespace
 
-vemo_TextureRegistry& getTextureRegistry() {
+vemo_TextureRegistry& vemo_draw::getTextureRegistry() {
   // Kept until exit: images may be destroyed after every static object.
   static vemo_TextureRegistry* registry = [] {
     vemo_Image::setTextureRelease(releaseFromImage);
@@ -104,9 +104,9 @@ vemo_TextureRegistry& getTextureRegistry() {
   return *registry;
 }
 
-void releaseTexture(vemo_Image* image) {
+void vemo_draw::releaseTexture(vemo_Image* image) {
   if (image == nullptr || image->getTexID() == 0) return;
-  vemo_TextureRegistry& registry = getTextureRegistry();
+  vemo_TextureRegistry& registry = vemo_draw::getTextureRegistry();
   const uint32_t name = image->getTexID();
   long entry = findEntry(registry, name, image);
   if (entry < 0) return;
@@ -126,7 +126,7 @@ vemo_TextureDraw::~vemo_TextureDraw() { clearTextureMemory(); }
 void vemo_TextureDraw::drawTextureModel(vemo_Model* model, bool lightsOn, bool picking) {
   if (model == nullptr || !(model->getDrawMode() & DRAW_TEXTURE)) return;
   vemo_Shape* shape = model->getShape();
-  if (shape == nullptr || !isTextureKind(shape->getObjectType())) return;
+  if (shape == nullptr || !vemo_draw::isTextureKind(shape->getObjectType())) return;
   vemo_Texture& texture = static_cast<vemo_Texture&>(*shape);
   vemo_Image* image = texture.getImage();
   if (image == nullptr) return;
@@ -158,7 +158,7 @@ void vemo_TextureDraw::drawTextureModel(vemo_Model* model, bool lightsOn, bool p
 }
 
 void vemo_TextureDraw::clearTextureMemory() {
-  vemo_TextureRegistry& registry = getTextureRegistry();
+  vemo_TextureRegistry& registry = vemo_draw::getTextureRegistry();
   if (!registry.names.empty()) {
     glDeleteTextures(static_cast<GLsizei>(registry.names.size()), registry.names.data());
     for (vemo_Image* image : registry.images) {
@@ -175,7 +175,7 @@ void vemo_TextureDraw::clearTextureMemory() {
 }
 
 void vemo_TextureDraw::adoptNewContext() {
-  vemo_TextureRegistry& registry = getTextureRegistry();
+  vemo_TextureRegistry& registry = vemo_draw::getTextureRegistry();
   for (size_t i = registry.names.size(); i-- > 0;) {
     if (glIsTexture(registry.names[i])) continue;
     if (vemo_Image* image = registry.images[i]) {
@@ -190,7 +190,7 @@ void vemo_TextureDraw::adoptNewContext() {
   lastBound_ = 0;
 }
 
-int vemo_TextureDraw::getTextureMemory() const { return getTextureRegistry().bytes; }
+int vemo_TextureDraw::getTextureMemory() const { return vemo_draw::getTextureRegistry().bytes; }
 
 void vemo_TextureDraw::createTexture(vemo_Texture& texture) {
   vemo_Image& image = *texture.getImage();
@@ -205,7 +205,7 @@ void vemo_TextureDraw::createTexture(vemo_Texture& texture) {
   image.setTexID(name);
   image.setUpdate(false);
 
-  vemo_TextureRegistry& registry = getTextureRegistry();
+  vemo_TextureRegistry& registry = vemo_draw::getTextureRegistry();
   // An older entry of this image names an object of a lost context; it keeps
   // its name but must not point at the image, which may go before it.
   std::replace(registry.images.begin(), registry.images.end(), &image, static_cast<vemo_Image*>(nullptr));
@@ -226,7 +226,7 @@ void vemo_TextureDraw::updateTexture(vemo_Texture& texture) {
     uploadArea(image);
   } else {
     specifyTexture(image);
-    vemo_TextureRegistry& registry = getTextureRegistry();
+    vemo_TextureRegistry& registry = vemo_draw::getTextureRegistry();
     long entry = findEntry(registry, image.getTexID(), &image);
     if (entry >= 0) {
       registry.bytes += bufferBytes(image) - registry.sizes[size_t(entry)];
@@ -251,7 +251,7 @@ void vemo_TextureDraw::uploadArea(vemo_Image& image) {
   const long y1 = std::min<long>(long(area.y) + area.h, imageH);
   if (x0 >= x1 || y0 >= y1) return;
   const size_t w = size_t(x1 - x0), h = size_t(y1 - y0);
-  std::vector<uint8_t>& scratch = getTextureRegistry().scratch;
+  std::vector<uint8_t>& scratch = vemo_draw::getTextureRegistry().scratch;
   if (scratch.size() < 4 * w * h) scratch.resize(4 * w * h);
   // Scratch row 0 is the area's bottom row, buffer row imageH - y1.
   const size_t firstRow = size_t(imageH - y1);
@@ -347,10 +347,9 @@ void vemo_TextureDraw::drawMesh(vemo_MeshTexture& texture) {
 void vemo_TextureDraw::drawFaceSet(vemo_IFSTexture& texture) {
   vemo_IndexFaceSet& faceSet = *texture.getIndexFaceSet();
   faceSet.updateVertexNormals();
-  const int type = faceSet.getFaceType();
-  if (type != FACE_TYPE_TRIANGLE && type != FACE_TYPE_QUAD) return;
-  const GLenum primitive = type == FACE_TYPE_TRIANGLE ? GL_TRIANGLES : GL_QUADS;
-  const int corners = type == FACE_TYPE_TRIANGLE ? 3 : 4;
+  GLenum primitive;
+  if (!vemo_draw::facePrimitive(faceSet.getFaceType(), primitive)) return;
+  const int corners = faceSet.getCornerCount();
   const int faces = faceSet.getFaceCount();
   const float* pos = faceSet.getPositionArray();
   const float* normals = faceSet.getVertexNormalArray();

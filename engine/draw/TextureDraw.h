@@ -30,11 +30,13 @@ struct vemo_TextureRegistry {
   std::vector<uint8_t> scratch;
 };
 
+namespace vemo_draw {
 // Created on first use; installs the release that images call when cleared.
 vemo_TextureRegistry& getTextureRegistry();
 // Deletes the image's texture object and forgets it; nothing when the image
 // has none of the registry's. Needs the OpenGL context that drew the image.
 void releaseTexture(vemo_Image* image);
+}  // namespace vemo_draw
 
 class vemo_TextureDraw {
 public:

@@ -171,11 +171,11 @@ void vemo_Window::draw() {
   }
   beforeDraw();
   if (stereo_) {
-    setDrawBuffer(0);
+    vemo_draw::setDrawBuffer(0);
     beforeDrawLeft();
     engine_.drawStereo(0);
     afterDrawLeft();
-    setDrawBuffer(1);
+    vemo_draw::setDrawBuffer(1);
     beforeDrawRight();
     engine_.drawStereo(1);
     afterDrawRight();

@@ -62,8 +62,8 @@ void FrameQueue::deliver(uint32_t frameNumber, const SensorSink::Fill& fill) {
     slot = slotForWriting();
     if (slot == nullptr) return;
     slot->state = SlotState::WRITING;
-    // Overwriting the only waiting frame leaves nothing to take until the
-    // write is done; a signalled event would make the caller's take fail.
+    // Writing over the only waiting frame leaves nothing to take until the
+    // fill is done; a signalled event would promise a frame that is not there.
     if (oldestReady() == nullptr) resetEvent(event_);
   }
   fill(slot->pixels.data());

@@ -495,7 +495,7 @@ TEST_F(DrawFixture, StereoEyesUseTheirOwnCameraAndProjection) {
   window->setScene(&scene);
   drawAndSnap();
   window->make_current();
-  setDrawBuffer(-1);
+  vemo_draw::setDrawBuffer(-1);
   std::vector<unsigned char> rgb(3 * WIDTH * HEIGHT);
   auto drawEye = [&](int eye) {
     window->drawStereo(eye);

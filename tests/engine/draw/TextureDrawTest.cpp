@@ -27,7 +27,7 @@ void paintPattern(vemo_Image& image, int salt = 0) {
 
 int liveTextures() {
   int live = 0;
-  for (uint32_t name : getTextureRegistry().names) live += name != 0;
+  for (uint32_t name : vemo_draw::getTextureRegistry().names) live += name != 0;
   return live;
 }
 
@@ -258,7 +258,7 @@ TEST_F(TextureDrawTest, ClearTextureMemoryDeletesEveryObject) {
 
   window->clearTextureMemory();
   EXPECT_EQ(window->getTextureMemory(), 0);
-  EXPECT_TRUE(getTextureRegistry().names.empty());
+  EXPECT_TRUE(vemo_draw::getTextureRegistry().names.empty());
   EXPECT_EQ(first.getTexID(), 0u);
   EXPECT_EQ(second.getTexID(), 0u);
   EXPECT_FALSE(isTexture(a));
@@ -313,7 +313,7 @@ TEST_F(TextureDrawTest, LostObjectIsReplacedAndItsOldEntryForgetsTheImage) {
   Rgb c = pixel(drawAndSnap(), WIDTH / 2, HEIGHT / 2);
   EXPECT_EQ(c.r, 255);
   ASSERT_NE(image->getTexID(), 0u);
-  const vemo_TextureRegistry& registry = getTextureRegistry();
+  const vemo_TextureRegistry& registry = vemo_draw::getTextureRegistry();
   ASSERT_EQ(registry.names.size(), size_t(baseLive) + 2);
   EXPECT_EQ(registry.images[registry.images.size() - 2], nullptr);
   EXPECT_EQ(registry.images.back(), image.get());
@@ -375,6 +375,32 @@ TEST_F(TextureDrawTest, PartOfTheImageBetweenCornerCoordinates) {
     EXPECT_EQ(c.g, 255) << x;
     EXPECT_EQ(c.r, 0) << x;
   }
+}
+
+TEST_F(TextureDrawTest, ImageFillingUnequalSharesOfItsBufferShowsEveryQuadrant) {
+  // 100 x 40 fills 78 % of its 128 x 64 buffer's width but 62.5 % of its height.
+  vemo_Image image(100, 40);
+  ASSERT_EQ(image.getBufferSize()->w, 128);
+  ASSERT_EQ(image.getBufferSize()->h, 64);
+  const Rgb colours[2][2] = {{{255, 0, 0}, {0, 255, 0}}, {{0, 0, 255}, {255, 255, 255}}};  // [bottom][right]
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const Rgb& c = colours[y >= 20][x >= 50];
+      image.setRGBA(x, y, c.r, c.g, c.b, 255);
+    }
+  rect.setImage(&image);
+  rect.setTextureSize(50, 20);
+  vemo_Image frame = drawAndSnap();
+  for (int bottom = 0; bottom < 2; ++bottom)
+    for (int right = 0; right < 2; ++right) {
+      vemo_Vector at;
+      ASSERT_TRUE(window->getWindowPosition(vemo_Vector(right ? 22 : -22, bottom ? -8 : 8, 0), &at));
+      const Rgb c = pixel(frame, int(at.x), int(at.y));
+      const Rgb& want = colours[bottom][right];
+      EXPECT_EQ(c.r, want.r) << "bottom " << bottom << ", right " << right;
+      EXPECT_EQ(c.g, want.g) << "bottom " << bottom << ", right " << right;
+      EXPECT_EQ(c.b, want.b) << "bottom " << bottom << ", right " << right;
+    }
 }
 
 TEST_F(TextureDrawTest, MaterialModeZeroDrawsNothingButIsPickable) {
@@ -512,5 +538,5 @@ TEST_F(TextureDrawTest, ManyCreateDrawDestroyCyclesLeaveNothingBehind) {
   }
   EXPECT_EQ(window->getTextureMemory(), baseBytes);
   EXPECT_EQ(liveTextures(), baseLive);
-  EXPECT_EQ(getTextureRegistry().names.size(), size_t(baseLive));
+  EXPECT_EQ(vemo_draw::getTextureRegistry().names.size(), size_t(baseLive));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -85,6 +86,38 @@ TEST(SimulatedSensor, DeliversAboutThirtyFramesASecondOnItsOwnThread) {
   // Frame numbers follow the 30 Hz schedule even when this thread is slow to take them.
   EXPECT_NEAR(*numbers.rbegin(), seconds * SIMULATED_FRAMES_PER_SECOND, 8);
   EXPECT_GE(numbers.size(), 10u);
+}
+
+TEST(SimulatedSensor, FramesKeepToTheScheduleWithoutDrifting) {
+  OpenSimulation sim;
+  using Clock = std::chrono::steady_clock;
+  const double period = 1.0 / SIMULATED_FRAMES_PER_SECOND;
+  // Frame n arrives at start + n periods plus a delay; the least delay seen
+  // in a quarter second sheds the load's hiccups. A schedule that counts each
+  // wait from the previous frame grows the offset by the work of every frame.
+  const auto origin = Clock::now();
+  double first = -1.0, early = 1e9, late = 1e9;
+  int earlyFrames = 0, lateFrames = 0;
+  while (Clock::now() - origin < std::chrono::seconds(10)) {
+    if (waitForEvent(sim.colorEvent, 500) != WAIT_SIGNALLED) continue;
+    const ImageFrame* frame = nullptr;
+    if (sim.runtime.nextFrame(sim.colorStream, 0, &frame) != SENSOR_OK) continue;
+    const double now = std::chrono::duration<double>(Clock::now() - origin).count();
+    const double offset = now - frame->frameNumber * period;
+    ASSERT_EQ(sim.runtime.releaseFrame(sim.colorStream, frame), SENSOR_OK);
+    if (first < 0) first = now;
+    if (now < first + 0.25) {
+      early = std::min(early, offset);
+      ++earlyFrames;
+    } else if (now >= first + 2.0) {
+      late = std::min(late, offset);
+      ++lateFrames;
+    }
+    if (now >= first + 2.25) break;
+  }
+  ASSERT_GT(earlyFrames, 0);
+  ASSERT_GT(lateFrames, 0);
+  EXPECT_NEAR(late - early, 0.0, 2 * period) << "schedule offset after 2 s, in seconds";
 }
 
 TEST(SimulatedSensor, TakingTheLastWaitingFrameResetsTheEvent) {
