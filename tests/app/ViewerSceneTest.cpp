@@ -168,6 +168,19 @@ void pressAltEnter() {
   ASSERT_EQ(std::system("xdotool keydown alt keydown Return && sleep 0.3 && xdotool keyup Return keyup alt"), 0);
 }
 
+// Return goes to the window under the pointer, where FLTK puts its boxes; a
+// loaded machine may map the box after the key, so it is pressed until the
+// box is gone.
+bool dismissFullscreenBox(XClient& x) {
+  for (int tries = 0; tries < 20; ++tries) {
+    platform::sleepMs(300);
+    if (std::system("xdotool key Return") != 0) return false;
+    platform::sleepMs(300);
+    if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 0) == 0) return true;
+  }
+  return false;
+}
+
 // A copy of the viewer in a folder of its own, for placeholder pictures of a test's making.
 class ViewerCopy {
 public:
@@ -263,7 +276,7 @@ TEST(ViewerScene, ShowsEverythingAgainAfterTheWindowIsRecreated) {
   platform::sleepMs(1500);
   pressAltEnter();
   if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 15000) != 0) {
-    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    ASSERT_TRUE(dismissFullscreenBox(x));
   } else {
     pressAltEnter();  // fullscreen worked: back to the window
   }
@@ -293,7 +306,7 @@ TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) 
   platform::sleepMs(500);
   int exitCode = -1;
   ASSERT_FALSE(viewer.waitExit(0, exitCode)) << "the viewer ended while its box was open";
-  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ASSERT_TRUE(dismissFullscreenBox(x));
   ASSERT_TRUE(viewer.waitExit(20000, exitCode)) << "the close request was lost";
   EXPECT_EQ(exitCode, 0);
 }
