@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,10 @@
 #include "platform/sensor/FreenectSensor.h"
 #include "platform/sensor/Recording.h"
 #include "platform/sensor/SimulatedSensor.h"
+#include "support/ChildProcess.h"
+#include "support/Display.h"
+#include "support/FakenectRecording.h"
+#include "support/XClient.h"
 
 using namespace platform;
 
@@ -26,6 +31,8 @@ constexpr int FRAMES = 60;
 // 4 m (the simulated sensor shows 2 to 3.5 m); the raw readings' steps grow
 // with the distance, to 89 mm near 8 m.
 constexpr int ROUND_TRIP_MM = 22;
+constexpr const char* GLVIEW = "/usr/bin/freenect-glview";
+constexpr uint32_t PICTURE = 5;
 
 uint16_t replayedMillimetres(uint16_t mm) { return freenectRawToMillimetres(freenectMillimetresToRaw(mm)); }
 
@@ -200,4 +207,47 @@ TEST_F(RecorderFolder, AFullQueueDropsFramesAndCountsThem) {
   EXPECT_EQ(lines.back(), "Recording stopped: " + std::to_string(recorder.getWritten()) + " frames written, " +
                               std::to_string(recorder.getDropped()) + " dropped in " + folder + ".");
   expectComplete();
+}
+
+// A peer reads our recordings: libfreenect's own viewer, through its replay
+// library, shows the recorded colour picture in the right half of its window.
+TEST_F(RecorderFolder, LibfreenectsViewerShowsTheRecordedColourPicture) {
+  VEMO_REQUIRE_DISPLAY();
+  if (access(GLVIEW, X_OK) != 0) GTEST_SKIP() << GLVIEW << " is not installed (Debian libfreenect-bin)";
+  FrameRecorder recorder(report);
+  ASSERT_TRUE(recorder.start(folder));
+  std::vector<uint8_t> color(size_t(COLOR_PITCH) * COLOR_HEIGHT), depth(size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
+  simulatedColorFrame(PICTURE, color.data());
+  simulatedDepthFrame(PICTURE, depth.data());
+  for (int n = 0; n < 10; ++n) {
+    recorder.addDepth(depth.data());
+    recorder.addColor(color.data());
+    usleep(30000);
+  }
+  recorder.stop();
+  ASSERT_EQ(recorder.getWritten(), 20u);
+
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess glview(GLVIEW, {std::string("LD_LIBRARY_PATH=") + REPLAY_LIBRARY_DIR, "FAKENECT_PATH=" + folder}, {},
+                      parent + "/glview-output.txt");
+  const Window window = x.waitForWindow("LibFreenect", 20000);
+  ASSERT_NE(window, 0u) << ChildProcess::readFile(parent + "/glview-output.txt");
+  size_t matching = 0;
+  for (int tries = 0; tries < 40 && matching < size_t(COLOR_WIDTH) * COLOR_HEIGHT * 99 / 100; ++tries) {
+    usleep(250000);
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (!x.capture(window, rgb, w, h) || w < 2 * COLOR_WIDTH || h < COLOR_HEIGHT) continue;
+    matching = 0;
+    for (int py = 0; py < COLOR_HEIGHT; ++py)
+      for (int px = 0; px < COLOR_WIDTH; ++px) {
+        const unsigned char* shown = &rgb[(size_t(py) * w + COLOR_WIDTH + px) * 3];
+        const uint8_t* recorded = &color[size_t(py) * COLOR_PITCH + px * 4];  // blue, green, red
+        matching += std::abs(shown[0] - recorded[2]) <= 2 && std::abs(shown[1] - recorded[1]) <= 2 &&
+                    std::abs(shown[2] - recorded[0]) <= 2;
+      }
+  }
+  EXPECT_GE(matching, size_t(COLOR_WIDTH) * COLOR_HEIGHT * 99 / 100)
+      << "the right half of freenect-glview's window is not the recorded colour picture";
 }
