@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/sensor/FreenectSensor.h"
 #include "platform/sensor/Recording.h"
+#include "platform/sensor/SourceThread.h"
 
 namespace platform {
 
@@ -35,27 +33,12 @@ public:
   bool ready() override { return true; }
 
   bool start(uint32_t flags, SensorSink& sink) override {
-    if (thread_.joinable()) return false;
-    stopping_ = false;
-    thread_ = std::thread([this, flags, &sink] { run(flags, sink); });
-    return true;
+    return thread_.start([this, flags, &sink] { run(flags, sink); });
   }
 
-  void stop() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
+  void stop() override { thread_.stop(); }
 
 private:
-  // False when stop was asked for before the time came.
-  bool waitUntil(Clock::time_point when) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return !wake_.wait_until(lock, when, [this] { return stopping_; });
-  }
 
   // The recording's first frames come at once, so the replay waits (a
   // while) for the caller to open the streams it asked for.
@@ -65,7 +48,7 @@ private:
       const bool color = !(flags & SENSOR_USE_COLOR) || sink.streamOpen(IMAGE_TYPE_COLOR);
       const bool depth = !(flags & SENSOR_USE_DEPTH_AND_PLAYER_INDEX) || sink.streamOpen(IMAGE_TYPE_DEPTH_AND_PLAYER_INDEX);
       if ((color && depth) || Clock::now() >= limit) return true;
-      if (!waitUntil(Clock::now() + STREAM_POLL)) return false;
+      if (!thread_.waitUntil(Clock::now() + STREAM_POLL)) return false;
     }
   }
 
@@ -74,7 +57,7 @@ private:
     do {
       if (!playOnce(flags, sink)) return;
     } while (options_.loop);
-    waitUntil(Clock::time_point::max());
+    thread_.waitUntil(Clock::time_point::max());
   }
 
   // False when stopped on the way.
@@ -89,7 +72,7 @@ private:
     uint32_t shown = 0;
     for (const RecordingEntry& entry : entries) {
       const double gap = std::min(std::max(entry.seconds - first, 0.0), MAX_GAP_SECONDS);
-      if (!waitUntil(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap))))
+      if (!thread_.waitUntil(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap))))
         return false;
       if (deliver(entry, flags, sink)) ++shown;
     }
@@ -115,10 +98,7 @@ private:
   }
 
   const ReplayOptions options_;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
+  SourceThread thread_;
   std::vector<uint8_t> bytes_;
   uint32_t colorFrames_ = 0;
   uint32_t depthFrames_ = 0;

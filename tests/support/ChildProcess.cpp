@@ -57,3 +57,9 @@ bool ChildProcess::waitExit(int timeoutMs, int& exitCode) {
     platform::sleepMs(10);
   }
 }
+
+std::string ChildProcess::thisProgram() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, size_t(n)) : "";
+}

@@ -21,6 +21,8 @@ public:
 
   // The whole content of a file, for reading a child's output.
   static std::string readFile(const std::string& path);
+  // The path of the running test program, for running parts of it in a child.
+  static std::string thisProgram();
 
 private:
   pid_t pid_ = -1;

@@ -19,12 +19,6 @@ using namespace platform;
 
 namespace {
 
-std::string thisProgram() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, size_t(n)) : "";
-}
-
 std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 bool colorIsFrame(int frame, const uint8_t* bgrx) {
@@ -288,7 +282,7 @@ TEST_F(Recording, TheReplayLibraryIsNotGivenADamagedRecording) {
     const std::string path = recordedFile(folder, damage.first, 1);
     ASSERT_TRUE(overwriteFile(path, damage.second));
     const std::string output = folder + "/child-output.txt";
-    ChildProcess child(thisProgram(),
+    ChildProcess child(ChildProcess::thisProgram(),
                        {std::string("LD_LIBRARY_PATH=") + REPLAY_LIBRARY_DIR, "FAKENECT_PATH=" + folder,
                         "GTEST_FILTER=FreenectDamagedReplayChild.*", "VEMO_REPLAY_CHILD=1"},
                        {}, output);
