@@ -19,8 +19,6 @@
 #include "support/Display.h"
 #include "support/FakenectRecording.h"
 #include "support/XClient.h"
-// After XClient.h, which brings Xlib.
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -169,42 +167,11 @@ void pressAltEnter() {
   ASSERT_EQ(std::system("xdotool keydown alt keydown Return && sleep 0.3 && xdotool keyup Return keyup alt"), 0);
 }
 
-// The fullscreen failure box: a viewable FLTK window other than the viewer's
-// (whose native window the switch re-creates, so it is told by its title).
-// The box's title is not Latin-1, so it is not looked up by name.
-Window findBox(Display* display) {
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes;
-    XClassHint hint{};
-    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable ||
-        !XGetClassHint(display, children[i], &hint)) {
-      continue;
-    }
-    char* name = nullptr;
-    const bool viewer = XFetchName(display, children[i], &name) && name && std::string(name) == "VEMOUT Window";
-    if (name) XFree(name);
-    if (!viewer && hint.res_class != nullptr && std::string(hint.res_class) == "FLTK") found = children[i];
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-  }
-  XFree(children);
-  return found;
-}
-
+// The fullscreen failure box: an FLTK window other than the viewer's (whose
+// native window the switch re-creates, so it is told by its title).
 bool waitForBox(int timeoutMs) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  Window box = 0;
-  for (int waited = 0; box == 0 && waited <= timeoutMs; waited += 50) {
-    box = findBox(display);
-    if (box == 0) platform::sleepMs(50);
-  }
-  XCloseDisplay(display);
-  return box != 0;
+  XClient x;
+  return x.waitForDialog("VEMOUT Window", timeoutMs) != 0;
 }
 
 // Alt+Enter until the fullscreen switch fails and shows its box (on Xvfb,
