@@ -5,7 +5,14 @@
 
 #include "platform/Clock.h"
 
-XClient::XClient() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+// Windows of the program under test come and go while they are looked at
+// (a fullscreen switch re-creates them); a request on one that has just gone
+// fails with BadWindow, which Xlib's default handler would make fatal.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+XClient::XClient() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignoreError); }
 
 XClient::~XClient() {
   if (display_) XCloseDisplay(display_);
