@@ -20,6 +20,7 @@ constexpr int DEPTH_W = 320, DEPTH_H = 240;
 constexpr double COLOR_SCALE = 0.5;
 constexpr int SPHERE_DIVISIONS = 8;
 constexpr double SPHERE_RADIUS = 1.0;
+constexpr int GRID_DIVISIONS = 100;
 constexpr int SNAPSHOT_PNG = 1;
 constexpr int SNAPSHOT_BACK_BUFFER = 1;
 constexpr char RECORD_KEY = 'r';
@@ -89,6 +90,11 @@ bool ViewerContent::startUp() {
 void ViewerContent::setUpBeforeOpen(vemout_ApplicationWindow& app) {
   app.getScene().setBackgroundColor(BACKGROUND_R, BACKGROUND_G, BACKGROUND_B);
   app.setCameraControl(true);
+  // The axes and the XZ grid only; the grid's other two planes stay out.
+  app.getGrid().setGridDivisions(GRID_DIVISIONS);
+  vemo_Scene& scene = app.getScene();
+  for (int axis = 0; axis < 3; ++axis) scene.addModel(&app.getAxisModel(axis));
+  scene.addModel(&app.getGridModel(0));
 }
 
 void ViewerContent::setUpAfterOpen(vemout_ApplicationWindow& app) {

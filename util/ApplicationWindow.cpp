@@ -38,6 +38,8 @@ bool takeCloseRequest(Fl_Window* window) {
 
 vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pacer_(clock) {
   platform::timeBeginPeriod(TIMER_PERIOD_MS);
+  // The grid, the scene and the input mapping are members, built by now;
+  // the placeholder files are looked up from here on.
   setExecutableDirectory();
 
   outerWindow_ = new Fl_Window(INITIAL_SIZE, INITIAL_SIZE, "VEMOUT Window");
@@ -49,6 +51,8 @@ vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pac
   pacer_.setFramesPerSecond(framesPerSecond_);
   pacer_.setSkipping(true);
   placeCamera();
+  // Camera control and input stay off until asked for and opened.
+  keys_ = readFullscreenKeys();
 }
 
 vemout_ApplicationWindow::~vemout_ApplicationWindow() {
@@ -80,7 +84,7 @@ void vemout_ApplicationWindow::open() {
 }
 
 bool vemout_ApplicationWindow::update() {
-  FullscreenKeys before = readFullscreenKeys();
+  keys_ = readFullscreenKeys();
   pacer_.pace();
   if (!outerWindow_->visible()) {
     Fl::wait();
@@ -88,7 +92,7 @@ bool vemout_ApplicationWindow::update() {
   }
   if (pacer_.shouldDraw()) renderWindow_->drawWindow(true);
   if (!Fl::check()) return false;
-  handleFullscreenKeys(before);
+  handleFullscreenKeys();
   if (takeCloseRequest(outerWindow_)) {
     outerWindow_->do_callback();
     if (!outerWindow_->visible()) return false;
@@ -137,9 +141,9 @@ vemout_ApplicationWindow::FullscreenKeys vemout_ApplicationWindow::readFullscree
   return keys;
 }
 
-void vemout_ApplicationWindow::handleFullscreenKeys(const FullscreenKeys& before) {
+void vemout_ApplicationWindow::handleFullscreenKeys() {
   FullscreenKeys now = readFullscreenKeys();
-  if ((now.leftAlt || now.rightAlt) && now.enter && !before.enter) {
+  if ((now.leftAlt || now.rightAlt) && now.enter && !keys_.enter) {
     if (fullscreen_.fullscreen)
       leaveFullscreen(fullscreen_);
     else

@@ -3,14 +3,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
 #include "app/KinectDevice.h"
+#include "app/ViewerContent.h"
 #include "engine/image/Image.h"
+#include "engine/math/Plane.h"
+#include "engine/window/Window.h"
 #include "platform/Clock.h"
 #include "platform/sensor/FreenectSensor.h"
 #include "platform/sensor/Recording.h"
@@ -19,6 +29,7 @@
 #include "support/Display.h"
 #include "support/FakenectRecording.h"
 #include "support/XClient.h"
+#include "util/ApplicationWindow.h"
 
 namespace {
 
@@ -40,6 +51,13 @@ bool near(const unsigned char* got, int r, int g, int b, int tolerance) {
 
 bool isSkyBlue(const unsigned char* p) { return near(p, 77, 153, 204, 1); }
 bool isSphereRed(const unsigned char* p) { return p[0] > p[1] + 40 && p[0] > p[2] + 40; }
+// The grid's grey (the default material's ambient 0.3) smoothed over the sky:
+// red stays, green and blue fall together towards 77.
+bool isGridOverSky(const unsigned char* p) {
+  if (std::abs(p[0] - 77) > 2 || p[1] > 150) return false;
+  const double coverageG = (153.0 - p[1]) / 76.0, coverageB = (204.0 - p[2]) / 127.0;
+  return std::abs(coverageG - coverageB) < 0.05;
+}
 
 // The colour sprite shows a 640 x 480 picture at half size: each window
 // pixel is the mean of a 2 x 2 block of the picture.
@@ -91,9 +109,94 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
   return depthRegionShows(shot, depth, playerPixels);
 }
 
-// What is wrong with a shot of the viewer's window that should show the
-// simulated sensor's last frames, the spheres and the sky-blue background;
-// empty when nothing is.
+// A loaded machine can take seconds to the viewer's first frame: waits until
+// the sky shows right of the pictures.
+bool waitForFirstFrame(XClient& x, Window window) {
+  for (int waited = 0; waited < 30000; waited += 200) {
+    Shot shot;
+    if (x.capture(window, shot.rgb, shot.w, shot.h) && shot.w > 600 && shot.h > 100 && isSkyBlue(shot.at(600, 100)))
+      return true;
+    platform::sleepMs(200);
+  }
+  return false;
+}
+
+// Runs the viewer from `path` on the simulated sensor, checks what it shows
+// and closes it.
+void checkViewerScene(const std::string& path) {
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitForFirstFrame(x, window));
+  platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
+
+  // A loaded machine may take longer to set the scene up and draw it.
+  Shot shot;
+  bool colorMatches = false;
+  for (uint32_t start = platform::timeGetTime(); !colorMatches && platform::timeGetTime() - start < 20000;) {
+    ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
+    ASSERT_EQ(shot.w, WINDOW_W);
+    ASSERT_EQ(shot.h, WINDOW_H);
+    for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
+      colorMatches = colorRegionShowsFrame(shot, frame);
+    if (!colorMatches) platform::sleepMs(500);
+  }
+  EXPECT_TRUE(colorMatches) << "the upper-left 320 x 240 pixels are not the last colour frames at half size";
+
+  bool depthMatches = false;
+  size_t playerPixels = 0;
+  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
+    depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
+  if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
+
+  // The camera stands in the ground plane, so the whole XZ grid is one line
+  // along the middle rows (its smoothed edges blend with the sky), the X axis
+  // runs right from the centre on it and the Y axis up from the centre; the Z
+  // axis points at the camera and covers no pixel.
+  const int horizon = WINDOW_H / 2;
+  size_t gridOffHorizon = 0, gridOnHorizon = 0, xAxis = 0, yAxis = 0, blue = 0;
+  size_t sky = 0, red = 0, other = 0;
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int px = 0; px < WINDOW_W; ++px) {
+      bool inPictures = px < 320 && (y < 240 || y >= WINDOW_H - 240);
+      if (inPictures) continue;
+      const unsigned char* p = shot.at(px, y);
+      const bool onHorizon = std::abs(y - horizon) <= 3;
+      const bool onYAxis = std::abs(px - WINDOW_W / 2) <= 3 && y <= horizon + 3;
+      if (isGridOverSky(p)) (onHorizon ? gridOnHorizon : gridOffHorizon) += 1;
+      if (near(p, 255, 0, 0, 2) && onHorizon && px >= WINDOW_W / 2 - 3) ++xAxis;
+      if (near(p, 0, 255, 0, 2) && onYAxis) ++yAxis;
+      if (near(p, 0, 0, 255, 2)) ++blue;
+      if (onHorizon || onYAxis) continue;
+      if (isSkyBlue(p))
+        ++sky;
+      else if (isSphereRed(p))
+        ++red;
+      else
+        ++other;
+    }
+  EXPECT_GT(gridOnHorizon, 300u) << "the ground grid seen edge on";
+  EXPECT_EQ(gridOffHorizon, 0u) << "grid pixels off the ground plane's line";
+  EXPECT_GT(xAxis, 400u) << "the red X axis";
+  EXPECT_GT(yAxis, 400u) << "the green Y axis";
+  EXPECT_EQ(blue, 0u);
+  // Off the axes and the ground line: sky blue, apart from the spheres.
+  EXPECT_GT(sky, (sky + red + other) * 9 / 10);
+  EXPECT_GT(red, 20u * 50u);  // twenty small spheres
+  // Only sphere edges blend with the sky there.
+  EXPECT_LT(other, red / 2 + 200);
+
+  x.sendDeleteWindow(window);
+  int exitCode = -1;
+  ASSERT_TRUE(viewer.waitExit(20000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+}
+
+// What is wrong with a shot that should show the simulated sensor's last
+// frames and the spheres (the full scene check is checkViewerScene's); empty
+// when nothing is.
 std::string sceneProblems(const Shot& shot) {
   if (shot.w != WINDOW_W || shot.h != WINDOW_H)
     return "the window is " + std::to_string(shot.w) + " x " + std::to_string(shot.h);
@@ -102,31 +205,15 @@ std::string sceneProblems(const Shot& shot) {
   for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
     colorMatches = colorRegionShowsFrame(shot, frame);
   if (!colorMatches) problems += "the upper-left 320 x 240 pixels are not the last colour frames at half size; ";
-
   bool depthMatches = false;
   size_t playerPixels = 0;
   for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
     depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
   if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
-
-  // Between the pictures and to their right: sky blue, apart from the spheres.
-  size_t sky = 0, red = 0, other = 0;
+  size_t red = 0;
   for (int y = 0; y < WINDOW_H; ++y)
-    for (int px = 0; px < WINDOW_W; ++px) {
-      bool inPictures = px < 320 && (y < 240 || y >= WINDOW_H - 240);
-      if (inPictures) continue;
-      const unsigned char* p = shot.at(px, y);
-      if (isSkyBlue(p))
-        ++sky;
-      else if (isSphereRed(p))
-        ++red;
-      else
-        ++other;
-    }
-  // Twenty small spheres; anti-aliasing is off, so only sphere edges blend with the sky.
-  if (sky <= (sky + red + other) * 9 / 10 || red <= 20u * 50u || other >= red / 2 + 200)
-    problems += "sky " + std::to_string(sky) + ", sphere red " + std::to_string(red) + ", other " +
-                std::to_string(other);
+    for (int px = 320; px < WINDOW_W; ++px) red += isSphereRed(shot.at(px, y));
+  if (red <= 20u * 50u) problems += "no spheres: " + std::to_string(red) + " red pixels";
   return problems;
 }
 
@@ -149,18 +236,6 @@ void closeViewer(XClient& x, Window window, ChildProcess& viewer) {
   EXPECT_EQ(exitCode, 0);
 }
 
-// Runs the viewer from `path` on the simulated sensor, checks what it shows
-// and closes it.
-void checkViewerScene(const std::string& path) {
-  XClient x;
-  ASSERT_TRUE(x.connected());
-  ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
-  Window window = x.waitForWindow("VEMOUT Window", 20000);
-  ASSERT_NE(window, 0u);
-  platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
-  checkShows(x, window);
-  closeViewer(x, window, viewer);
-}
 
 // The viewer polls key states once a frame, so the keys are held a while.
 void pressAltEnter() {
@@ -238,16 +313,14 @@ TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
                                          "FAKENECT_PATH=" + folder, "VEMO_SENSOR=freenect"});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
-  // The recording plays to its end, and then its last colour frame stays.
-  bool shows = false;
-  for (int tries = 0; tries < 40 && !shows; ++tries) {
-    platform::sleepMs(500);
-    Shot shot;
-    shows = x.capture(window, shot.rgb, shot.w, shot.h) && colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
-      recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
-    });
-  }
-  EXPECT_TRUE(shows) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
+  ASSERT_TRUE(waitForFirstFrame(x, window));
+  platform::sleepMs(2500);  // the recording has played to its end
+
+  Shot shot;
+  ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
+  EXPECT_TRUE(colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
+    recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
+  })) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
 
   x.sendDeleteWindow(window);
   int exitCode = -1;
