@@ -112,6 +112,18 @@ bool captureUntil(XClient& x, Window window, Shot& shot, Check check) {
   return false;
 }
 
+// A loaded machine can take seconds to the viewer's first frame: waits until
+// the sky shows right of the pictures.
+bool waitForFirstFrame(XClient& x, Window window) {
+  for (int waited = 0; waited < 30000; waited += 200) {
+    Shot shot;
+    if (x.capture(window, shot.rgb, shot.w, shot.h) && shot.w > 600 && shot.h > 100 && isSkyBlue(shot.at(600, 100)))
+      return true;
+    platform::sleepMs(200);
+  }
+  return false;
+}
+
 // Runs the viewer from `path` on the simulated sensor, checks what it shows
 // and closes it.
 void checkViewerScene(const std::string& path) {
@@ -120,6 +132,7 @@ void checkViewerScene(const std::string& path) {
   ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitForFirstFrame(x, window));
   platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
 
   Shot shot;
@@ -211,6 +224,7 @@ TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
                                          "FAKENECT_PATH=" + folder, "VEMO_SENSOR=freenect"});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitForFirstFrame(x, window));
   platform::sleepMs(2500);  // the recording has played to its end
 
   Shot shot;
