@@ -109,6 +109,7 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
   return depthRegionShows(shot, depth, playerPixels);
 }
 
+
 // A loaded machine can take seconds to the viewer's first frame: waits until
 // the sky shows right of the pictures.
 bool waitForFirstFrame(XClient& x, Window window) {
@@ -518,4 +519,153 @@ TEST(ViewerScene, SnapshotAndRecordingKeys) {
   std::filesystem::remove(snapshot);
   std::filesystem::remove_all(recording);
   std::filesystem::remove(output);
+}
+
+namespace {
+
+// The viewer's content and application window in this process, placed at a
+// known screen position, so a test can drag on it and unproject what it shows.
+// The sensor runtime reads its settings once, when the content's device is made.
+struct SimulatedSensorSettings {
+  SimulatedSensorSettings() {
+    setenv("VEMO_SENSOR", "sim", 1);
+    setenv("VEMO_SENSOR_STOP_AFTER", std::to_string(FRAMES).c_str(), 1);
+  }
+};
+
+class InProcessViewer {
+public:
+  static constexpr int OUTER_X = 40, OUTER_Y = 30;
+
+  InProcessViewer() {
+    started = content.startUp();
+    if (!started) return;
+    app = std::make_unique<vemout_ApplicationWindow>();
+    app->getOuterWindow()->resize(OUTER_X, OUTER_Y, WINDOW_W, WINDOW_H);
+    app->getRenderWindow()->setWindowGeometry(0, 0, WINDOW_W, WINDOW_H);
+    content.setUpBeforeOpen(*app);
+    app->open();
+    content.setUpAfterOpen(*app);
+  }
+  ~InProcessViewer() {
+    content.tearDown();
+    app.reset();
+  }
+
+  void run(double seconds) {
+    uint32_t start = platform::timeGetTime();
+    while (platform::timeGetTime() - start < seconds * 1000.0 && app->update()) content.frameStep();
+  }
+
+  // The window as the X server shows it, after one more frame.
+  Shot snap() {
+    run(0.1);
+    XSync(fl_display, False);
+    Shot shot;
+    XClient x;
+    if (!x.capture(fl_xid(app->getOuterWindow()), shot.rgb, shot.w, shot.h)) shot.w = 0;
+    return shot;
+  }
+
+  // Where the view ray through a window pixel meets the plane y = 0.
+  bool onGround(double x, double y, vemo_Vector& hit) {
+    vemo_Plane ground;
+    ground.setByNormal(vemo_Vector(), vemo_Vector(0, 1, 0));
+    return app->getRenderWindow()->getProjectPosition(x, y, &ground, &hit);
+  }
+
+  // Grey pixels outside the two pictures, and those of them that do not lie
+  // on a line of the 100-division XZ grid of spacing 5.
+  void countGridPixels(const Shot& shot, size_t& grey, size_t& offGrid) {
+    grey = offGrid = 0;
+    for (int y = 0; y < WINDOW_H; ++y)
+      for (int x = 0; x < WINDOW_W; ++x) {
+        if (x < 320 && (y < 240 || y >= WINDOW_H - 240)) continue;
+        if (!isGridOverSky(shot.at(x, y))) continue;
+        ++grey;
+        if (!onXZGridLine(x, y)) ++offGrid;
+      }
+  }
+
+  SimulatedSensorSettings settings;
+  ViewerContent content;
+  std::unique_ptr<vemout_ApplicationWindow> app;
+  bool started = false;
+
+private:
+  bool onXZGridLine(int x, int y) {
+    vemo_Vector hit, right, down;
+    if (!onGround(x, y, hit) || !onGround(x + 1, y, right) || !onGround(x, y + 1, down)) return false;
+    // A line one or two pixels wide, wherever its pixel centres fall.
+    const double tolerance = 1.5 * std::max((right - hit).length(), (down - hit).length()) + 1e-3;
+    const double half = 250.0 + tolerance;
+    if (std::abs(hit.x) > half || std::abs(hit.z) > half) return false;
+    auto offLine = [](double v) { return std::abs(v - 5.0 * std::round(v / 5.0)); };
+    return offLine(hit.x) <= tolerance || offLine(hit.z) <= tolerance;
+  }
+};
+
+void rightDrag(int fromX, int fromY, int dy) {
+  const std::string drag = "(sleep 0.3; xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
+                           " sleep 0.2 mousedown 3 sleep 0.3 mousemove " + std::to_string(fromX) + " " +
+                           std::to_string(fromY + dy) + " sleep 0.3 mouseup 3) &";
+  ASSERT_EQ(std::system(drag.c_str()), 0);
+}
+
+}  // namespace
+
+// Dragging down by 100 pixels with the right button lifts the camera by half
+// a radian about the X axis, so the ground grid is seen from above and lies
+// under the two pictures too.
+TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePictures) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  vemout_ApplicationWindow& app = *viewer.app;
+  const std::vector<vemo_Model*>& models = app.getScene().getModels();
+  ASSERT_GE(models.size(), 4u);
+  EXPECT_EQ(models[0], &app.getAxisModel(0));
+  EXPECT_EQ(models[1], &app.getAxisModel(1));
+  EXPECT_EQ(models[2], &app.getAxisModel(2));
+  EXPECT_EQ(models[3], &app.getGridModel(0));
+  EXPECT_EQ(std::count(models.begin(), models.end(), &app.getGridModel(1)), 0);
+  EXPECT_EQ(std::count(models.begin(), models.end(), &app.getGridModel(2)), 0);
+  EXPECT_EQ(app.getGrid().getGridDivisions(), 100);
+  viewer.run(1.0);
+  const vemo_Vector before = viewer.app->getCameraModel().getPosition();
+  rightDrag(InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
+  viewer.run(1.5);
+  const vemo_Vector after = viewer.app->getCameraModel().getPosition();
+  EXPECT_NEAR(before.y, 0.0, 1e-6);
+  EXPECT_NEAR(after.y, 100.0 * std::sin(0.5), 1.0) << "the camera rose above the ground";
+  EXPECT_NEAR(after.x, 0.0, 1e-6) << "the turn was about X only";
+
+  Shot shot = viewer.snap();
+  ASSERT_EQ(shot.w, WINDOW_W);
+  size_t grey = 0, offGrid = 0;
+  viewer.countGridPixels(shot, grey, offGrid);
+  EXPECT_GT(grey, 5000u) << "the ground grid covers the floor";
+  EXPECT_LE(offGrid, grey / 200) << "grey pixels that no XZ grid line explains";
+
+  size_t axes[3] = {0, 0, 0};
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int x = 0; x < WINDOW_W; ++x)
+      for (int c = 0; c < 3; ++c) axes[c] += near(shot.at(x, y), c == 0 ? 255 : 0, c == 1 ? 255 : 0, c == 2 ? 255 : 0, 2);
+  for (int c = 0; c < 3; ++c) EXPECT_GT(axes[c], 200u) << "axis " << c << " seen from above";
+
+  vemo_Vector underPicture;
+  ASSERT_TRUE(viewer.onGround(160, 120, underPicture));
+  EXPECT_LT(std::abs(underPicture.x), 250.0) << "the grid reaches under the colour picture";
+  EXPECT_LT(std::abs(underPicture.z), 250.0);
+  bool colorMatches = false;
+  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
+    colorMatches = colorRegionShowsFrame(shot, frame);
+  EXPECT_TRUE(colorMatches) << "the colour picture is drawn over the grid";
+
+  // The check has teeth: the XY grid, if it were drawn, fails it.
+  viewer.app->getScene().addModel(&viewer.app->getGridModel(1));
+  viewer.run(0.2);
+  shot = viewer.snap();
+  viewer.countGridPixels(shot, grey, offGrid);
+  EXPECT_GT(offGrid, grey / 10) << "an XY grid would show as grey pixels off the ground grid";
 }
