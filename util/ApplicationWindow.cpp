@@ -4,6 +4,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/shape/PresetMaterials.h"
 #include "engine/window/Window.h"
 #include "platform/Directory.h"
@@ -13,25 +16,49 @@
 namespace {
 constexpr int INITIAL_SIZE = 512;
 constexpr uint32_t TIMER_PERIOD_MS = 1;
+
+// FLTK drops a close request for a window while another one is modal (the
+// fullscreen failure box); it is kept here and acted on once the box is gone.
+std::vector<Fl_Window*> closedWhileModal;
+
+int keepCloseWhileModal(int event, Fl_Window* window) {
+  if (event == FL_CLOSE && window != nullptr && Fl::modal() != nullptr && Fl::modal() != window)
+    closedWhileModal.push_back(window);
+  return Fl::handle_(event, window);
+}
+
+bool takeCloseRequest(Fl_Window* window) {
+  auto kept = std::find(closedWhileModal.begin(), closedWhileModal.end(), window);
+  if (kept == closedWhileModal.end()) return false;
+  closedWhileModal.erase(std::remove(closedWhileModal.begin(), closedWhileModal.end(), window),
+                         closedWhileModal.end());
+  return true;
+}
 }  // namespace
 
 vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pacer_(clock) {
   platform::timeBeginPeriod(TIMER_PERIOD_MS);
+  // The grid, the scene and the input mapping are members, built by now;
+  // the placeholder files are looked up from here on.
   setExecutableDirectory();
 
   outerWindow_ = new Fl_Window(INITIAL_SIZE, INITIAL_SIZE, "VEMOUT Window");
   renderWindow_ = new vemo_Window(0, 0, INITIAL_SIZE, INITIAL_SIZE, "VEMO Window");
   outerWindow_->end();
+  if (Fl::event_dispatch() == nullptr) Fl::event_dispatch(keepCloseWhileModal);
 
   buildDefaultScene();
   pacer_.setFramesPerSecond(framesPerSecond_);
   pacer_.setSkipping(true);
   placeCamera();
+  // Camera control and input stay off until asked for and opened.
+  keys_ = readFullscreenKeys();
 }
 
 vemout_ApplicationWindow::~vemout_ApplicationWindow() {
   leaveFullscreen(fullscreen_);
   releaseInput(input_);
+  takeCloseRequest(outerWindow_);
   renderWindow_->hide();
   outerWindow_->hide();
   delete cameraController_;
@@ -57,7 +84,7 @@ void vemout_ApplicationWindow::open() {
 }
 
 bool vemout_ApplicationWindow::update() {
-  FullscreenKeys before = readFullscreenKeys();
+  keys_ = readFullscreenKeys();
   pacer_.pace();
   if (!outerWindow_->visible()) {
     Fl::wait();
@@ -65,7 +92,11 @@ bool vemout_ApplicationWindow::update() {
   }
   if (pacer_.shouldDraw()) renderWindow_->drawWindow(true);
   if (!Fl::check()) return false;
-  handleFullscreenKeys(before);
+  handleFullscreenKeys();
+  if (takeCloseRequest(outerWindow_)) {
+    outerWindow_->do_callback();
+    if (!outerWindow_->visible()) return false;
+  }
   if (inputActive_) {
     setInputWindow(input_, static_cast<unsigned long>(fl_xid(outerWindow_)));
     pollInput(input_);
@@ -110,9 +141,9 @@ vemout_ApplicationWindow::FullscreenKeys vemout_ApplicationWindow::readFullscree
   return keys;
 }
 
-void vemout_ApplicationWindow::handleFullscreenKeys(const FullscreenKeys& before) {
+void vemout_ApplicationWindow::handleFullscreenKeys() {
   FullscreenKeys now = readFullscreenKeys();
-  if ((now.leftAlt || now.rightAlt) && now.enter && !before.enter) {
+  if ((now.leftAlt || now.rightAlt) && now.enter && !keys_.enter) {
     if (fullscreen_.fullscreen)
       leaveFullscreen(fullscreen_);
     else

@@ -2,20 +2,22 @@
 // A ready application frame: an outer FLTK window holding the engine's render
 // window, a paced frame step, the Alt+Enter fullscreen toggle and polled
 // input, and a default scene: a camera at (0, 0, 100) looking at the origin,
-// one white parallel light and a mouse camera controller. The application
-// adds its models to the scene and loops while update() returns true.
+// one white parallel light, a mouse camera controller, and a ground grid with
+// coordinate axes whose models the application may add to the scene. The
+// application adds its models to the scene and loops while update() returns true.
+#include <FL/Fl_Window.H>
+
 #include <cstdint>
 
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/Scene.h"
+#include "engine/window/Window.h"
+#include "util/CameraController.h"
 #include "util/FramePacer.h"
+#include "util/GridAxis.h"
 #include "util/Fullscreen.h"
 #include "util/InputDevices.h"
-
-class Fl_Window;
-class vemo_Window;
-class vemout_CameraController;
 
 class vemout_ApplicationWindow {
 public:
@@ -33,6 +35,9 @@ public:
   Fl_Window* getOuterWindow() const { return outerWindow_; }
   vemo_Window* getRenderWindow() const { return renderWindow_; }
   const vemout_FramePacer& getPacer() const { return pacer_; }
+  vemout_GridAxis& getGrid() { return grid_; }
+  vemo_Model& getGridModel(int plane) { return grid_.getGridModel(plane); }
+  vemo_Model& getAxisModel(int axis) { return grid_.getAxisModel(axis); }
   const vemout_FullscreenState& getFullscreenState() const { return fullscreen_; }
   bool isInputActive() const { return inputActive_; }
   const vemout_PadState& getPadState() const { return padState_; }
@@ -48,13 +53,14 @@ private:
     bool leftAlt = false, rightAlt = false, enter = false;
   };
   FullscreenKeys readFullscreenKeys() const;
-  void handleFullscreenKeys(const FullscreenKeys& before);
+  void handleFullscreenKeys();
   void buildDefaultScene();
   void placeCamera();
 
   Fl_Window* outerWindow_ = nullptr;
   vemo_Window* renderWindow_ = nullptr;
   vemout_FramePacer pacer_;
+  vemout_GridAxis grid_;
   vemout_CameraController* cameraController_ = nullptr;
   vemout_FullscreenState fullscreen_;
   vemo_Scene scene_;
@@ -67,4 +73,6 @@ private:
   vemout_PadState previousPadState_;
   vemout_PadState padState_;
   bool inputActive_ = false;
+  // Alt and Enter as they were before the current step's events.
+  FullscreenKeys keys_;
 };

@@ -6,11 +6,13 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/window/Window.h"
 #include "platform/Clock.h"
 #include "platform/Focus.h"
+#include "platform/FontMatch.h"
 #include "platform/WindowPlacements.h"
 
 const char* const FULLSCREEN_FAILED_CAPTION = "フルスクリーン化失敗";
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int REQUIRED_REFRESH_HZ = 60;
 constexpr size_t MAX_SAVED_WINDOWS = 128;
+constexpr Fl_Font MESSAGE_FONT = FL_FREE_FONT;
 constexpr uint32_t WINDOW_MANAGER_WAIT_MS = 1000;
 constexpr uint32_t WINDOW_MANAGER_POLL_MS = 2;
 
@@ -37,6 +40,14 @@ platform::DisplaySettings& settings() {
 void showMessage(const char* caption, const char* text) {
   vemout_DesktopServices& services = desktopServices();
   if (services.showMessage) return services.showMessage(caption, text);
+  // FLTK draws a string in one font, and its default has no Japanese glyphs.
+  static std::string fontName;
+  const std::string family = platform::fontFamilyCovering(text);
+  if (!family.empty()) {
+    fontName = " " + family;  // the leading space asks for the regular style
+    Fl::set_font(MESSAGE_FONT, fontName.c_str());
+    fl_message_font(MESSAGE_FONT, FL_NORMAL_SIZE);
+  }
   fl_message_title(caption);
   fl_message("%s", text);
 }

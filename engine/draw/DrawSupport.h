@@ -35,6 +35,13 @@ inline bool isFaceSetKind(int32_t tag) {
          tag == OBJ_FACE_SET_D || tag == OBJ_FACE_SET_E;
 }
 
+inline bool isPointSetKind(int32_t tag) { return tag == OBJ_POINT || tag == OBJ_POINT_SET; }
+
+inline bool isSolidKind(int32_t tag) {
+  return tag == OBJ_HALF_EDGE_SOLID || tag == OBJ_SOLID_A || tag == OBJ_SOLID_B || tag == OBJ_SOLID_C ||
+         tag == OBJ_LINE;
+}
+
 inline bool isTextureKind(int32_t tag) { return tag >= OBJ_RECT_TEXTURE && tag <= OBJ_IFS_TEXTURE; }
 
 // GL_TRIANGLES or GL_QUADS for a face set's face type; false for a face type

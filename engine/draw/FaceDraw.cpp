@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/draw/DrawSupport.h"
+#include "engine/draw/SolidDrawSupport.h"
 #include "engine/scene/Model.h"
 #include "engine/shape/IndexFaceSet.h"
 
@@ -30,6 +31,30 @@ void setCulling(int drawMode) {
   }
 }
 
+// The loop's triangles when it is triangulated, else the loop as one polygon;
+// the normal, when given, before the first corner.
+void solidLoop(vemo_DataBase& db, int32_t id, const vemo_Vector* normal) {
+  vemo_Loop loop(&db, id);
+  if (loop.isTesselated()) {
+    const std::vector<int32_t>& vertices = loop.getTessVertices();
+    glBegin(GL_TRIANGLES);
+    if (normal) glNormal3dv(&normal->x);
+    for (int32_t index : loop.getTessIndices()) glVertex3dv(db.vertexData(vertices[static_cast<size_t>(index)]).pos);
+  } else {
+    glBegin(GL_POLYGON);
+    if (normal) glNormal3dv(&normal->x);
+    vemo_draw::forEachHalf(db, id, [&db](int32_t h) { glVertex3dv(db.vertexData(db.halfData(h).v).pos); });
+  }
+  glEnd();
+}
+
+// Loops without skip flag and with a normal, in the flat shade model.
+void solidFlatLoop(vemo_DataBase& db, int32_t id) {
+  if (db.loopData(id).skipDraw != 0) return;
+  const vemo_Vector* normal = vemo_Loop(&db, id).getNormal();
+  if (normal) solidLoop(db, id, normal);
+}
+
 }  // namespace
 
 vemo_FaceDraw::~vemo_FaceDraw() = default;
@@ -38,6 +63,10 @@ void vemo_FaceDraw::drawFaceModel(vemo_Model* model, bool lightsOn, int drawMode
   vemo_Shape* shape = model->getShape();
   if (!shape) return;
   setCulling(drawMode);
+  if (vemo_SolidBase* solid = vemo_draw::solidOf(shape, false)) {
+    drawSolid(model, *solid, lightsOn, picking);
+    return;
+  }
   if (!vemo_draw::isFaceSetKind(shape->getObjectType())) return;
   vemo_IndexFaceSet& set = static_cast<vemo_IndexFaceSet&>(*shape);
   if (picking) {
@@ -232,4 +261,61 @@ void vemo_FaceDraw::drawPick(vemo_IndexFaceSet& set) {
     glEnd();
     glPopName();
   }
+}
+
+void vemo_FaceDraw::drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool lightsOn, bool picking) {
+  vemo_DataBase* db = solid.getDataBase();
+  if (!db) return;
+  if (!solid.isLoopListCurrent()) solid.rebuildLoopList();
+  const std::vector<int32_t>& loops = solid.getLoopList();
+  const bool reverse = model->isReverseDraw();
+  if (picking) {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    vemo_draw::forEachListed(loops, reverse, [db](int32_t l) {
+      glPushName(PICK_NAME_STRIDE * static_cast<GLuint>(l) + PICK_NAME_FACE);
+      solidLoop(*db, l, nullptr);
+      glPopName();
+    });
+    return;
+  }
+  const int modelMode = model->getMaterialMode();
+  const int shapeMode = solid.getMaterialMode();
+  if (modelMode == MODEL_MATERIAL_SHAPE && shapeMode == SHAPE_MATERIAL_ELEMENTS) {
+    glShadeModel(GL_FLAT);
+    const int paletteSize = solid.getPaletteSize();
+    int lastID = -2;
+    vemo_draw::forEachListed(loops, reverse, [&](int32_t l) {
+      const int id = vemo_draw::elementMaterialID(vemo_Loop(db, l), paletteSize);
+      if (id == -2) return;
+      if (id != lastID) {
+        vemo_draw::applyMaterial(id < 0 ? *model->getGlobalMaterial() : *solid.getPaletteMaterial(id), lightsOn);
+        lastID = id;
+      }
+      solidFlatLoop(*db, l);
+    });
+    return;
+  }
+  const bool useModel = modelMode == MODEL_MATERIAL_MODEL;
+  if (!useModel && !(modelMode == MODEL_MATERIAL_SHAPE && shapeMode == SHAPE_MATERIAL_WHOLE)) return;
+  vemo_draw::applyModelMaterial(model, lightsOn, useModel);
+  if (!model->isSmoothShading()) {
+    glShadeModel(GL_FLAT);
+    vemo_draw::forEachListed(loops, reverse, [db](int32_t l) { solidFlatLoop(*db, l); });
+    return;
+  }
+  glShadeModel(GL_SMOOTH);
+  vemo_draw::forEachListed(loops, reverse, [db](int32_t l) {
+    if (db->loopData(l).skipDraw != 0) return;
+    glBegin(GL_POLYGON);
+    vemo_draw::forEachHalf(*db, l, [db](int32_t h) {
+      const vemo_Vertex v(db, db->halfData(h).v);
+      const vemo_Vector* normal = v.getNorm();
+      if (!normal || !v.isNormValid()) return;
+      glNormal3dv(&normal->x);
+      glVertex3dv(db->vertexData(v.getID()).pos);
+    });
+    glEnd();
+  });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the faces of one model's shape: culling by the draw mode, the
+// Draws the faces of one model's shape (a face set or a half-edge solid): culling by the draw mode, the
 // material by the model's and the shape's material modes, smooth or flat
 // shading, and in pick passes one selection name per face. In the array path
 // smooth face sets are drawn from OpenGL buffer objects (OpenGL 1.5) that are
@@ -10,6 +10,7 @@
 
 class vemo_Model;
 class vemo_IndexFaceSet;
+class vemo_SolidBase;
 
 class vemo_FaceDraw {
 public:
@@ -45,6 +46,7 @@ private:
   void drawFlat(vemo_IndexFaceSet& set);
   void drawPerElement(vemo_Model* model, vemo_IndexFaceSet& set, bool lightsOn);
   void drawPick(vemo_IndexFaceSet& set);
+  void drawSolid(vemo_Model* model, vemo_SolidBase& solid, bool lightsOn, bool picking);
 
   bool arrayMode_ = false;
   // The key is only compared: a face set drawn no more is dropped by age, and

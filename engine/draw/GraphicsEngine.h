@@ -10,8 +10,8 @@
 
 #include "engine/math/GeneralMatrix.h"
 #include "engine/math/Vector.h"
+#include "engine/scene/DisplayLink.h"
 
-class vemo_DisplayLink;
 class vemo_FaceDraw;
 class vemo_Image;
 class vemo_LineDraw;
@@ -44,6 +44,9 @@ public:
   void setDisplayLink(vemo_DisplayLink* link) { link_ = link; }
   vemo_DisplayLink* getDisplayLink() const { return link_; }
   void initOpenGL();
+  // After the window's OpenGL context was (re-)created: the projection is set
+  // again and texture objects of a lost context are made anew.
+  void adoptNewContext();
   void draw();
   void drawStereo(int eye);
 

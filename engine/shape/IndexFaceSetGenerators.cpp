@@ -2,31 +2,19 @@
 // vertex numbering, face order and winding are fixed: code that edits the
 // generated vertices by index relies on them.
 #include <cmath>
-#include <vector>
-
 #include "engine/shape/IndexFaceSet.h"
+#include "engine/shape/PrimitiveMesh.h"
 
 namespace {
 
+// Builds from a generated mesh; an empty mesh (divisions too small) leaves
+// the face set as it was.
+void buildFrom(vemo_IndexFaceSet& set, const vemo_PrimitiveMesh& mesh) {
+  if (!mesh.empty()) set.buildFromFaces(mesh.vertices, mesh.faces, nullptr, 1);
+}
+
 constexpr double PI = 3.141592653589793;
-
-// Smallest division counts that give a closed, non-degenerate solid.
-constexpr int MIN_ROUND_DIVISIONS = 1;
 constexpr int MIN_RING_DIVISIONS = 3;
-
-const int BLOCK_SIGNS[8][3] = {
-    {+1, +1, +1}, {-1, +1, +1}, {+1, -1, +1}, {-1, -1, +1},
-    {+1, +1, -1}, {-1, +1, -1}, {+1, -1, -1}, {-1, -1, -1},
-};
-
-const int BLOCK_FACES[6][4] = {
-    {0, 1, 3, 2}, {4, 6, 7, 5}, {2, 6, 4, 0}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6},
-};
-
-using FaceList = std::vector<std::vector<int>>;
-
-// Faces are listed 0-based here and handed over 1-based.
-void addFace(FaceList& faces, int a, int b, int c) { faces.push_back({a + 1, b + 1, c + 1}); }
 
 }  // namespace
 
@@ -43,102 +31,15 @@ void vemo_IndexFaceSet::placeBlock(double x, double y, double z) {
     storePosition(v, BLOCK_SIGNS[v][0] * x / 2, BLOCK_SIGNS[v][1] * y / 2, BLOCK_SIGNS[v][2] * z / 2);
 }
 
-void vemo_IndexFaceSet::buildCircle(int div, double radius) {
-  if (div < MIN_ROUND_DIVISIONS) return;
-  const int n = 4 * div;
-  std::vector<vemo_Vector> vertices;
-  vertices.reserve(static_cast<size_t>(n) + 1);
-  vertices.emplace_back(0.0, 0.0, 0.0);
-  for (int k = 0; k < n; ++k) {
-    double theta = k * PI / (2 * div);
-    vertices.emplace_back(radius * std::cos(theta), radius * std::sin(theta), 0.0);
-  }
-  FaceList faces;
-  faces.reserve(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) addFace(faces, 0, 1 + k, 1 + (k + 1) % n);
-  buildFromFaces(vertices, faces, nullptr, 1);
-}
+void vemo_IndexFaceSet::buildCircle(int div, double radius) { buildFrom(*this, makeCircleMesh(div, radius)); }
 
-void vemo_IndexFaceSet::buildSphere(int div, double radius) {
-  if (div < MIN_ROUND_DIVISIONS) return;
-  const int n = 4 * div;
-  const int rings = 2 * div - 1;
-  const int south = n * rings + 1;
-  auto ring = [n](int i, int j) { return 1 + n * i + j % n; };
-
-  std::vector<vemo_Vector> vertices;
-  vertices.reserve(static_cast<size_t>(south) + 1);
-  vertices.emplace_back(0.0, radius, 0.0);
-  for (int i = 0; i < rings; ++i) {
-    double phi = (i + 1) * PI / (2 * div);
-    double h = radius * std::sin(phi);
-    double y = radius * std::cos(phi);
-    for (int j = 0; j < n; ++j) {
-      double theta = j * PI / (2 * div);
-      vertices.emplace_back(h * std::cos(theta), y, h * std::sin(theta));
-    }
-  }
-  vertices.emplace_back(0.0, -radius, 0.0);
-
-  FaceList faces;
-  faces.reserve(static_cast<size_t>(2 * n * (rings + 1)));
-  for (int j = 0; j < n; ++j) addFace(faces, 0, ring(0, j + 1), ring(0, j));
-  const int last = rings - 1;
-  for (int j = 0; j < n; ++j) addFace(faces, south, ring(last, j), ring(last, j + 1));
-  for (int i = 0; i < rings - 1; ++i)
-    for (int j = 0; j < n; ++j) {
-      addFace(faces, ring(i, j), ring(i, j + 1), ring(i + 1, j + 1));
-      addFace(faces, ring(i, j), ring(i + 1, j + 1), ring(i + 1, j));
-    }
-  buildFromFaces(vertices, faces, nullptr, 1);
-}
+void vemo_IndexFaceSet::buildSphere(int div, double radius) { buildFrom(*this, makeSphereMesh(div, radius)); }
 
 void vemo_IndexFaceSet::buildPrism(int div, double topRadius, double bottomRadius, double height) {
-  if (div < MIN_RING_DIVISIONS) return;
-  std::vector<vemo_Vector> vertices;
-  vertices.reserve(2 * static_cast<size_t>(div) + 2);
-  vertices.emplace_back(0.0, 0.0, 0.0);
-  for (int k = 0; k < div; ++k) {
-    double theta = 2 * k * PI / div;
-    vertices.emplace_back(bottomRadius * std::cos(theta), bottomRadius * std::sin(theta), 0.0);
-  }
-  vertices.emplace_back(0.0, 0.0, -height);
-  for (int k = 0; k < div; ++k) {
-    double theta = 2 * k * PI / div;
-    vertices.emplace_back(topRadius * std::cos(theta), topRadius * std::sin(theta), -height);
-  }
-  FaceList faces;
-  faces.reserve(4 * static_cast<size_t>(div));
-  for (int k = 0; k < div; ++k) {
-    int next = (k + 1) % div;
-    int b = 1 + k, bNext = 1 + next, t = div + 2 + k, tNext = div + 2 + next;
-    addFace(faces, 0, b, bNext);
-    addFace(faces, div + 1, tNext, t);
-    addFace(faces, b, t, bNext);
-    addFace(faces, t, tNext, bNext);
-  }
-  buildFromFaces(vertices, faces, nullptr, 1);
+  buildFrom(*this, makePrismMesh(div, topRadius, bottomRadius, height));
 }
 
-void vemo_IndexFaceSet::buildCone(int div, double radius, double height) {
-  if (div < MIN_RING_DIVISIONS) return;
-  std::vector<vemo_Vector> vertices;
-  vertices.reserve(static_cast<size_t>(div) + 2);
-  vertices.emplace_back(0.0, 0.0, 0.0);
-  vertices.emplace_back(0.0, 0.0, -height);
-  for (int k = 0; k < div; ++k) {
-    double theta = 2 * k * PI / div;
-    vertices.emplace_back(radius * std::cos(theta), radius * std::sin(theta), 0.0);
-  }
-  FaceList faces;
-  faces.reserve(2 * static_cast<size_t>(div));
-  for (int k = 0; k < div; ++k) {
-    int c = 2 + k, cNext = 2 + (k + 1) % div;
-    addFace(faces, 0, c, cNext);
-    addFace(faces, 1, cNext, c);
-  }
-  buildFromFaces(vertices, faces, nullptr, 1);
-}
+void vemo_IndexFaceSet::buildCone(int div, double radius, double height) { buildFrom(*this, makeConeMesh(div, radius, height)); }
 
 void vemo_IndexFaceSet::redivideCircle(int div) { buildCircle(div, getVertexPosition(1).x); }
 

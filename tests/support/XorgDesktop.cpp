@@ -102,10 +102,9 @@ XorgDesktop::~XorgDesktop() {
 bool XorgDesktop::startServer(const std::string& configFile, int number) {
   name_ = ":" + std::to_string(number);
   logFile_ = "/tmp/vemo-xorg-" + std::to_string(getpid()) + "-" + std::to_string(number) + ".log";
-  server_.reset(new ChildProcess(XORG,
+  server_.reset(new ChildProcess(XORG, {},
                                  {name_, "-config", configFile, "-noreset", "-nolisten", "tcp", "-logfile",
-                                  logFile_, "-verbose", "0"},
-                                 {}));
+                                  logFile_, "-verbose", "0"}));
   int exitCode = 0;
   bool ready = waitUntil(
       [&] {
@@ -125,7 +124,7 @@ bool XorgDesktop::startServer(const std::string& configFile, int number) {
 // mapped in between stays unmapped; the manager is ready once a probe window
 // it was asked to map shows.
 bool XorgDesktop::startWindowManager() {
-  windowManager_.reset(new ChildProcess(OPENBOX, {}, {displayEntry()}));
+  windowManager_.reset(new ChildProcess(OPENBOX, {displayEntry()}));
   bool ready = waitUntil(
       [&] {
         Window probe = createWindow("window manager probe", {0, 0, 10, 10});

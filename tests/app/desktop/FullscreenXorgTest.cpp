@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const CONFIG = VEMO_TEST_SOURCE_DIR "/util/desktop/dummy-60hz.conf";
+const char* const CONFIG = VEMO_TEST_SOURCE_DIR "/app/desktop/dummy-60hz.conf";
 const char* const VIEWER_TITLE = "VEMOUT Window";
 constexpr int VIEWER_TIMEOUT_MS = 30000;
 constexpr int CHANGE_TIMEOUT_MS = 20000;
@@ -120,7 +120,7 @@ protected:
   // Starts the viewer and waits until its window shows at 960 x 544 and
   // stays where it is.
   void startViewer() {
-    viewer_.reset(new ChildProcess(VEMO_VIEWER_PATH, {}, {"VEMO_SENSOR=sim", desktop_->displayEntry()}));
+    viewer_.reset(new ChildProcess(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim", desktop_->displayEntry()}));
     ASSERT_NE(viewerWindow(), 0u) << "the viewer's window did not appear";
     ASSERT_TRUE(settles([&] { return viewerPlacement(); }, [](const ScreenRect& r) {
       return r.width == 960 && r.height == 544;

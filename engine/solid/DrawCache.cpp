@@ -1,0 +1,127 @@
+#include "engine/solid/DrawCache.h"
+
+void vemo_DrawList::append(int32_t id) {
+  remove(id);
+  ids_.push_back(id);
+  if (id >= where_.size()) where_.resize(id + 1);
+  where_[id] = static_cast<int32_t>(ids_.size());
+}
+
+bool vemo_DrawList::remove(int32_t id) {
+  if (!contains(id)) return false;
+  ids_[where_[id] - 1] = 0;
+  where_[id] = 0;
+  ++holes_;
+  return true;
+}
+
+const std::vector<int32_t>& vemo_DrawList::ids() const {
+  if (holes_ == 0) return ids_;
+  size_t kept = 0;
+  for (int32_t id : ids_) {
+    if (id == 0) continue;
+    ids_[kept++] = id;
+    where_[id] = static_cast<int32_t>(kept);
+  }
+  ids_.resize(kept);
+  holes_ = 0;
+  return ids_;
+}
+
+void vemo_DrawList::clear() {
+  ids_.clear();
+  where_.clear();
+  holes_ = 0;
+}
+
+vemo_DrawCache::~vemo_DrawCache() = default;
+
+bool vemo_DrawCache::isVertexListCurrent() const {
+  return vertexList_.count() > 0 || countVertices() <= 0;
+}
+
+bool vemo_DrawCache::isEdgeListCurrent() const {
+  return edgeList_.count() > 0 || countEdges() <= 0;
+}
+
+bool vemo_DrawCache::isLoopListCurrent() const {
+  return loopList_.count() > 0 || countLoops() <= 0;
+}
+
+namespace {
+void rebuild(vemo_DrawList& list, const vemo_DataBase* db, const vemo_IDAdmin& (vemo_DataBase::*ids)() const) {
+  list.clear();
+  if (!db) return;
+  const vemo_IDAdmin& admin = (db->*ids)();
+  for (int32_t id = admin.nextUsedID(0); id >= 1; id = admin.nextUsedID(id)) list.append(id);
+}
+}  // namespace
+
+void vemo_DrawCache::rebuildVertexList() { rebuild(vertexList_, db_, &vemo_DataBase::getVertexIDs); }
+void vemo_DrawCache::rebuildEdgeList() { rebuild(edgeList_, db_, &vemo_DataBase::getEdgeIDs); }
+void vemo_DrawCache::rebuildLoopList() { rebuild(loopList_, db_, &vemo_DataBase::getLoopIDs); }
+
+void vemo_DrawCache::rebuildDrawLists() {
+  rebuildVertexList();
+  rebuildEdgeList();
+  rebuildLoopList();
+}
+
+void vemo_DrawCache::clearDrawLists() {
+  vertexList_.clear();
+  edgeList_.clear();
+  loopList_.clear();
+}
+
+void vemo_DrawCache::clearAllData() {
+  if (db_) db_->clearAll();
+  clearDrawLists();
+}
+
+namespace {
+template <typename Element>
+Element listed(vemo_DrawList& list, Element e) {
+  if (!e.isNull()) list.append(e.handleID());
+  return e;
+}
+}  // namespace
+
+vemo_Vertex vemo_DrawCache::newVertex() { return listed(vertexList_, vemo_DataAccess::newVertex()); }
+vemo_Vertex vemo_DrawCache::newVertexWithID(int32_t id) {
+  return listed(vertexList_, vemo_DataAccess::newVertexWithID(id));
+}
+vemo_Edge vemo_DrawCache::newEdge() { return listed(edgeList_, vemo_DataAccess::newEdge()); }
+vemo_Edge vemo_DrawCache::newEdgeWithID(int32_t id) {
+  return listed(edgeList_, vemo_DataAccess::newEdgeWithID(id));
+}
+vemo_Loop vemo_DrawCache::newLoop() { return listed(loopList_, vemo_DataAccess::newLoop()); }
+vemo_Loop vemo_DrawCache::newLoopWithID(int32_t id) {
+  return listed(loopList_, vemo_DataAccess::newLoopWithID(id));
+}
+
+bool vemo_DrawCache::dropVertex(const vemo_Vertex& v) {
+  const int32_t id = v.handleID();
+  if (!vemo_DataAccess::dropVertex(v)) return false;
+  vertexList_.remove(id);
+  return true;
+}
+
+bool vemo_DrawCache::dropVertex(int32_t id) { return dropVertex(getVertex(id)); }
+
+bool vemo_DrawCache::dropEdge(const vemo_Edge& e) {
+  const int32_t id = e.handleID();
+  if (!vemo_DataAccess::dropEdge(e)) return false;
+  edgeList_.remove(id);
+  return true;
+}
+
+bool vemo_DrawCache::dropEdge(int32_t id) { return dropEdge(getEdge(id)); }
+
+bool vemo_DrawCache::dropLoop(const vemo_Loop& l) {
+  const int32_t id = l.handleID();
+  if (!vemo_DataAccess::dropLoop(l)) return false;
+  loopList_.remove(id);
+  return true;
+}
+
+bool vemo_DrawCache::dropLoop(int32_t id) { return dropLoop(getLoop(id)); }

@@ -1,0 +1,69 @@
+#pragma once
+// The drawing lists of a solid: its vertices, edges and loops by ID, each at
+// most once, in the order the modelling operations created them. Elements made
+// or deleted through this layer are listed or taken out at once; code that
+// edits the database directly rebuilds the lists (ascending ID order), and a
+// list left empty while its kind has elements counts as not current.
+#include <cstdint>
+#include <vector>
+
+#include "engine/solid/ChunkArray.h"
+#include "engine/solid/MassProperty.h"
+
+// IDs in list order. Removal leaves a hole that the next read closes, so
+// taking an element out costs O(1) however long the list is.
+class vemo_DrawList {
+public:
+  void append(int32_t id);
+  bool remove(int32_t id);
+  bool contains(int32_t id) const { return id > 0 && id < where_.size() && where_[id] > 0; }
+  const std::vector<int32_t>& ids() const;
+  int32_t count() const { return static_cast<int32_t>(ids_.size()) - holes_; }
+  void clear();
+
+private:
+  mutable std::vector<int32_t> ids_;       // 0 marks a hole
+  mutable vemo_ChunkArray<int32_t> where_;  // list position + 1 by ID, 0 when not listed
+  mutable int32_t holes_ = 0;
+};
+
+class vemo_DrawCache : public vemo_MassProperty {
+public:
+  vemo_DrawCache() = default;
+  explicit vemo_DrawCache(vemo_DataBase* db) : vemo_MassProperty(db) {}
+  ~vemo_DrawCache() override;
+
+  const std::vector<int32_t>& getVertexList() const { return vertexList_.ids(); }
+  const std::vector<int32_t>& getEdgeList() const { return edgeList_.ids(); }
+  const std::vector<int32_t>& getLoopList() const { return loopList_.ids(); }
+  bool isVertexListCurrent() const;
+  bool isEdgeListCurrent() const;
+  bool isLoopListCurrent() const;
+
+  void rebuildVertexList();
+  void rebuildEdgeList();
+  void rebuildLoopList();
+  void rebuildDrawLists();
+  void clearDrawLists();
+  void clearAllData();
+
+  // The database operations, listing the new element at the end of its list.
+  vemo_Vertex newVertex();
+  vemo_Vertex newVertexWithID(int32_t id);
+  vemo_Edge newEdge();
+  vemo_Edge newEdgeWithID(int32_t id);
+  vemo_Loop newLoop();
+  vemo_Loop newLoopWithID(int32_t id);
+  // The database operations, taking the element out of its list when they succeed.
+  bool dropVertex(const vemo_Vertex& v);
+  bool dropVertex(int32_t id);
+  bool dropEdge(const vemo_Edge& e);
+  bool dropEdge(int32_t id);
+  bool dropLoop(const vemo_Loop& l);
+  bool dropLoop(int32_t id);
+
+private:
+  vemo_DrawList vertexList_;
+  vemo_DrawList edgeList_;
+  vemo_DrawList loopList_;
+};

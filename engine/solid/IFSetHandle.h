@@ -1,0 +1,40 @@
+#pragma once
+// Builds the half-edge topology of a solid's database from an indexed face
+// list: one vertex per position, one loop per face, sides shared by two faces
+// in opposite directions sharing one edge, and the remaining boundary linked
+// into cycles without a loop. A failed build empties the database and reports
+// "No Exist Vertex Error.", the edge conflict, or "Half Edge Count Error.".
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Vector.h"
+
+class vemo_DataBase;
+
+class vemo_IFSetHandle {
+public:
+  // The IDs of the edges that end at each vertex, by vertex ID.
+  using VertexEdges = std::vector<std::vector<int32_t>>;
+  // Half-edge IDs.
+  using HalfList = std::vector<int32_t>;
+
+  explicit vemo_IFSetHandle(vemo_DataBase* database) : database_(database) {}
+  virtual ~vemo_IFSetHandle();
+
+  // Faces list vertex IDs. With flag 1 shared sides share an edge and the
+  // boundary is chained and checked; with flag 0 every face gets edges of
+  // its own, with an outer cycle of their partners.
+  bool buildTopology(const std::vector<vemo_Vector>& positions, const std::vector<std::vector<int>>& faces,
+                     int flag);
+  bool DefineNewEH(int fromID, int toID, VertexEdges& vertexEdges, HalfList& sides, HalfList& outer, int flag);
+  bool SearchUndefLoop();
+
+private:
+  bool defineFace(const std::vector<int>& corners, VertexEdges& vertexEdges, int flag);
+  void linkCycle(const HalfList& halves, int32_t loop);
+  void reportConflict(int32_t edge);
+
+  vemo_DataBase* database_;
+  // Faces using each edge, by edge ID.
+  std::vector<int32_t> useCount_;
+};

@@ -1,0 +1,3 @@
+#include "engine/solid/MassProperty.h"
+
+vemo_MassProperty::~vemo_MassProperty() = default;

@@ -1,0 +1,996 @@
+#include "engine/solid/Operation.h"
+
+#include "engine/diag/ErrorQueue.h"
+
+namespace {
+const char* const CLASS_NAME = "vemo_Operation";
+const char* const ILLEGAL_ELEMENT = "Illegal Element Error.";
+const char* const ID_NOT_AVAILABLE = "ID Not Available Error.";
+
+void fail(const char* method, int32_t code, const char* message) {
+  reportError(CLASS_NAME, method, code, message);
+}
+
+bool idFree(const vemo_IDAdmin& ids, int32_t id) { return id == -1 || ids.canClaimID(id); }
+
+// Two requested half-edge IDs: each free, and not the same one twice.
+bool halfIDsFree(const vemo_IDAdmin& ids, int32_t a, int32_t b) {
+  return idFree(ids, a) && idFree(ids, b) && (a == -1 || a != b);
+}
+
+vemo_Vector position(const vemo_VertexData& v) { return vemo_Vector(v.pos[0], v.pos[1], v.pos[2]); }
+
+void storePosition(vemo_VertexData& v, const vemo_Vector& p) {
+  v.pos[0] = p.x;
+  v.pos[1] = p.y;
+  v.pos[2] = p.z;
+}
+
+// Reads one history command's arguments; the leading restore triples are
+// skipped by the operation-specific readers.
+class RecordReader {
+public:
+  RecordReader(const vemo_History& h, const vemo_Command& c)
+      : h_(h), c_(c), restoreCount_(h.GetInt(c.intStart)) {}
+  int32_t restoreCount() const { return restoreCount_; }
+  int32_t restore(int32_t k) const { return h_.GetInt(c_.intStart + 1 + k); }
+  int32_t i(int32_t k) const { return h_.GetInt(c_.intStart + 1 + 3 * restoreCount_ + k); }
+  bool b(int32_t k) const { return h_.GetBool(c_.boolStart + k); }
+  vemo_Vector v(int32_t k) const { return h_.GetVec(c_.vecStart + k); }
+
+private:
+  const vemo_History& h_;
+  const vemo_Command& c_;
+  int32_t restoreCount_;
+};
+}  // namespace
+
+vemo_Operation::~vemo_Operation() = default;
+
+void vemo_Operation::record(int32_t code, std::initializer_list<int32_t> restore,
+                            std::initializer_list<int32_t> ints, std::initializer_list<bool> bools,
+                            std::initializer_list<vemo_Vector> vecs) {
+  if (!historyOn_ || !history_.Open(code)) return;
+  history_.PushInt(static_cast<int32_t>(restore.size() / 3));
+  for (int32_t i : restore) history_.PushInt(i);
+  for (int32_t i : ints) history_.PushInt(i);
+  for (bool b : bools) history_.PushBool(b);
+  for (const vemo_Vector& v : vecs) history_.PushVec(v);
+  history_.Close();
+}
+
+bool vemo_Operation::edgeIDsFree(const char* method, int32_t edgeID, int32_t halfID1,
+                                 int32_t halfID2) {
+  if (idFree(db_->getEdgeIDs(), edgeID) && halfIDsFree(db_->getHalfIDs(), halfID1, halfID2))
+    return true;
+  fail(method, 0, ID_NOT_AVAILABLE);
+  return false;
+}
+
+int32_t vemo_Operation::makeEdgePair(int32_t edgeID, int32_t halfID1, int32_t halfID2, int32_t& p,
+                                     int32_t& q) {
+  const int32_t e = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
+  p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
+  q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
+  return e;
+}
+
+// ---- helpers on raw records
+
+namespace {
+int32_t partnerOf(const vemo_DataBase& db, int32_t h) {
+  const vemo_EdgeData& e = db.edgeData(db.halfData(h).pE);
+  return e.lH == h ? e.rH : e.lH;
+}
+}  // namespace
+
+int32_t vemo_Operation::countVertexEdges(const vemo_Vertex& v) const {
+  if (!db_ || !db_->existVertex(v)) return 0;
+  const int32_t start = db_->vertexData(v.handleID()).oneH;
+  const int32_t limit = db_->countHalves();
+  int32_t n = 0;
+  for (int32_t o = start; o != 0 && n <= limit;) {
+    ++n;
+    o = db_->halfData(partnerOf(*db_, o)).nH;
+    if (o == start) break;
+  }
+  return n;
+}
+
+void vemo_Operation::clearLoopVertexNormals(int32_t loop) {
+  const int32_t first = db_->loopData(loop).oneH;
+  const int32_t limit = db_->countHalves();
+  int32_t steps = 0;
+  for (int32_t c = first; c != 0 && steps <= limit; ++steps) {
+    db_->vertexData(db_->halfData(c).v).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
+    c = db_->halfData(c).nH;
+    if (c == first) break;
+  }
+}
+
+// Marks every loop around v changed and clears the normals of their vertices.
+void vemo_Operation::touchLoopsAround(int32_t v) {
+  const int32_t start = db_->vertexData(v).oneH;
+  const int32_t limit = db_->countHalves();
+  int32_t steps = 0;
+  for (int32_t o = start; o != 0 && steps <= limit; ++steps) {
+    const int32_t loop = db_->halfData(o).pL;
+    if (loop) {
+      db_->loopData(loop).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+      clearLoopVertexNormals(loop);
+    }
+    o = db_->halfData(partnerOf(*db_, o)).nH;
+    if (o == start) break;
+  }
+}
+
+// ---- vertices
+
+vemo_Vertex vemo_Operation::makeVertex(const vemo_Vector& pos, int32_t vertexID) {
+  if (!db_) return vemo_Vertex();
+  if (!idFree(db_->getVertexIDs(), vertexID)) {
+    fail("makeVertex", 0, ID_NOT_AVAILABLE);
+    return vemo_Vertex();
+  }
+  vemo_Vertex v = vertexID == -1 ? newVertex() : newVertexWithID(vertexID);
+  storePosition(db_->vertexData(v.handleID()), pos);
+  record(HISTORY_MAKE_VERTEX, {}, {v.handleID()}, {}, {pos});
+  return v;
+}
+
+bool vemo_Operation::DeleteVertex(const vemo_Vertex& v) {
+  if (!db_) return false;
+  if (!db_->existVertex(v)) {
+    fail("DeleteVertex", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  const vemo_VertexData& d = db_->vertexData(v.handleID());
+  if (d.oneH != 0) {
+    fail("DeleteVertex", 1, "Vertex Connection Error.");
+    return false;
+  }
+  const vemo_Vector pos = position(d);
+  dropVertex(v);
+  record(HISTORY_DELETE_VERTEX, {}, {v.handleID()}, {}, {pos});
+  return true;
+}
+
+bool vemo_Operation::moveVertex(const vemo_Vertex& v, const vemo_Vector& pos) {
+  if (!db_) return false;
+  if (!db_->existVertex(v)) {
+    fail("moveVertex", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  vemo_VertexData& d = db_->vertexData(v.handleID());
+  const vemo_Vector old = position(d);
+  storePosition(d, pos);
+  touchLoopsAround(v.handleID());
+  record(HISTORY_MOVE_VERTEX, {}, {v.handleID()}, {}, {old, pos});
+  return true;
+}
+
+// ---- edges
+
+vemo_Edge vemo_Operation::MakeEdge1(const vemo_Vertex& u, const vemo_Vertex& w, int32_t edgeID,
+                                    int32_t halfID1, int32_t halfID2) {
+  if (!db_) return vemo_Edge();
+  if (!db_->existVertex(u) || !db_->existVertex(w)) {
+    fail("MakeEdge1", 0, ILLEGAL_ELEMENT);
+    return vemo_Edge();
+  }
+  const int32_t ui = u.handleID(), wi = w.handleID();
+  if (db_->vertexData(ui).oneH || db_->vertexData(wi).oneH || ui == wi) {
+    fail("MakeEdge1", 1, "Vertex Topology Error.");
+    return vemo_Edge();
+  }
+  if (!edgeIDsFree("MakeEdge1", edgeID, halfID1, halfID2)) return vemo_Edge();
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
+  db_->halfData(p) = vemo_HalfData{ui, q, q, ei, 0};
+  db_->halfData(q) = vemo_HalfData{wi, p, p, ei, 0};
+  db_->edgeData(ei).lH = p;
+  db_->edgeData(ei).rH = q;
+  db_->vertexData(ui).oneH = p;
+  db_->vertexData(wi).oneH = q;
+  record(HISTORY_MAKE_EDGE1, {}, {ui, wi, ei, p, q});
+  return vemo_Edge(db_, ei);
+}
+
+namespace {
+// hNext follows hPrev and starts at v.
+bool consecutiveAt(const vemo_DataBase& db, int32_t hPrev, int32_t hNext, int32_t v) {
+  return db.halfData(hPrev).nH == hNext && db.halfData(hNext).pH == hPrev &&
+         db.halfData(hNext).v == v;
+}
+}  // namespace
+
+vemo_Edge vemo_Operation::MakeEdge2(const vemo_Vertex& u, const vemo_Vertex& w,
+                                    const vemo_Half& hPrev, const vemo_Half& hNext, bool swapSides,
+                                    bool setOneH, int32_t edgeID, int32_t halfID1,
+                                    int32_t halfID2) {
+  if (!db_) return vemo_Edge();
+  if (!db_->existVertex(u) || !db_->existVertex(w)) {
+    fail("MakeEdge2", 0, ILLEGAL_ELEMENT);
+    return vemo_Edge();
+  }
+  const int32_t ui = u.handleID(), wi = w.handleID();
+  if (!db_->vertexData(ui).oneH || db_->vertexData(wi).oneH) {
+    fail("MakeEdge2", 1, "Vertex Topology Error.");
+    return vemo_Edge();
+  }
+  if (!db_->existHalf(hPrev) || !db_->existHalf(hNext)) {
+    fail("MakeEdge2", 2, "Half Edge Null Pointer Error.");
+    return vemo_Edge();
+  }
+  const int32_t hp = hPrev.handleID(), hn = hNext.handleID();
+  if (!consecutiveAt(*db_, hp, hn, ui)) {
+    fail("MakeEdge2", 3, "Half Edge Topology Error.");
+    return vemo_Edge();
+  }
+  if (db_->halfData(hp).pL || db_->halfData(hn).pL) {
+    fail("MakeEdge2", 4, "Half Edge Has Loop Error.");
+    return vemo_Edge();
+  }
+  if (!edgeIDsFree("MakeEdge2", edgeID, halfID1, halfID2)) return vemo_Edge();
+  const int32_t uOneH = db_->vertexData(ui).oneH;
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
+  db_->halfData(p) = vemo_HalfData{ui, q, hp, ei, 0};
+  db_->halfData(q) = vemo_HalfData{wi, hn, p, ei, 0};
+  db_->halfData(hp).nH = p;
+  db_->halfData(hn).pH = q;
+  db_->edgeData(ei).lH = swapSides ? p : q;
+  db_->edgeData(ei).rH = swapSides ? q : p;
+  db_->vertexData(wi).oneH = q;
+  if (setOneH) db_->vertexData(ui).oneH = p;
+  record(HISTORY_MAKE_EDGE2, {ELEMENT_VERTEX, ui, uOneH}, {ui, wi, hp, hn, ei, p, q},
+         {swapSides, setOneH});
+  return vemo_Edge(db_, ei);
+}
+
+vemo_Edge vemo_Operation::MakeEdge3(const vemo_Vertex& u, const vemo_Vertex& w,
+                                    const vemo_Half& h1Prev, const vemo_Half& h1Next,
+                                    const vemo_Half& h2Prev, const vemo_Half& h2Next,
+                                    bool setOneH1, bool setOneH2, int32_t edgeID, int32_t halfID1,
+                                    int32_t halfID2) {
+  if (!db_) return vemo_Edge();
+  if (!db_->existVertex(u) || !db_->existVertex(w)) {
+    fail("MakeEdge3", 0, ILLEGAL_ELEMENT);
+    return vemo_Edge();
+  }
+  const int32_t ui = u.handleID(), wi = w.handleID();
+  if (!db_->vertexData(ui).oneH || !db_->vertexData(wi).oneH) {
+    fail("MakeEdge3", 1, "Vertex Topology Error.");
+    return vemo_Edge();
+  }
+  if (!db_->existHalf(h1Prev) || !db_->existHalf(h1Next) || !db_->existHalf(h2Prev) ||
+      !db_->existHalf(h2Next)) {
+    fail("MakeEdge3", 2, "Half Edge Null Pointer Error.");
+    return vemo_Edge();
+  }
+  const int32_t a = h1Prev.handleID(), b = h1Next.handleID();
+  const int32_t c = h2Prev.handleID(), d = h2Next.handleID();
+  // The same corner twice would give both new half-edges one predecessor.
+  if (!consecutiveAt(*db_, a, b, ui) || !consecutiveAt(*db_, c, d, wi) || a == c) {
+    fail("MakeEdge3", 3, "Half Edge Topology Error.");
+    return vemo_Edge();
+  }
+  if (db_->halfData(a).pL || db_->halfData(b).pL || db_->halfData(c).pL || db_->halfData(d).pL) {
+    fail("MakeEdge3", 4, "Half Edge Has Loop Error.");
+    return vemo_Edge();
+  }
+  if (!edgeIDsFree("MakeEdge3", edgeID, halfID1, halfID2)) return vemo_Edge();
+  const int32_t uOneH = db_->vertexData(ui).oneH, wOneH = db_->vertexData(wi).oneH;
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
+  db_->halfData(p) = vemo_HalfData{ui, d, a, ei, 0};
+  db_->halfData(q) = vemo_HalfData{wi, b, c, ei, 0};
+  db_->halfData(a).nH = p;
+  db_->halfData(d).pH = p;
+  db_->halfData(c).nH = q;
+  db_->halfData(b).pH = q;
+  db_->edgeData(ei).lH = p;
+  db_->edgeData(ei).rH = q;
+  if (setOneH1) db_->vertexData(ui).oneH = p;
+  if (setOneH2) db_->vertexData(wi).oneH = q;
+  record(HISTORY_MAKE_EDGE3, {ELEMENT_VERTEX, ui, uOneH, ELEMENT_VERTEX, wi, wOneH},
+         {ui, wi, a, b, c, d, ei, p, q}, {setOneH1, setOneH2});
+  return vemo_Edge(db_, ei);
+}
+
+bool vemo_Operation::DeleteEdge1(const vemo_Edge& e) {
+  if (!db_) return false;
+  if (!db_->existEdge(e)) {
+    fail("DeleteEdge1", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  const int32_t ei = e.handleID();
+  const int32_t l = db_->edgeData(ei).lH, r = db_->edgeData(ei).rH;
+  const vemo_HalfData &ld = db_->halfData(l), &rd = db_->halfData(r);
+  // Only a free segment: the two halves form a cycle of their own with no loop.
+  if (rd.nH != l || rd.pH != l || ld.pL || rd.pL) {
+    fail("DeleteEdge1", 2, "Edge Topology Error.");
+    return false;
+  }
+  const int32_t u = ld.v, w = rd.v;
+  db_->vertexData(u).oneH = 0;
+  db_->vertexData(w).oneH = 0;
+  if (!dropEdge(e) || !db_->dropHalf(db_->getHalf(l)) || !db_->dropHalf(db_->getHalf(r))) {
+    fail("DeleteEdge1", 1, "DataBase Error.");
+    return false;
+  }
+  record(HISTORY_DELETE_EDGE1, {}, {u, w, ei, l, r});
+  return true;
+}
+
+void vemo_Operation::unlinkEdge2(int32_t p) {
+  const int32_t q = partnerOf(*db_, p);
+  const int32_t pred = db_->halfData(p).pH, succ = db_->halfData(q).nH;
+  const int32_t u = db_->halfData(p).v, w = db_->halfData(q).v;
+  db_->halfData(pred).nH = succ;
+  db_->halfData(succ).pH = pred;
+  db_->vertexData(w).oneH = 0;
+  if (db_->vertexData(u).oneH == p) db_->vertexData(u).oneH = succ;
+}
+
+bool vemo_Operation::DeleteEdge2(const vemo_Half& p) {
+  if (!db_) return false;
+  if (!db_->existHalf(p)) {
+    fail("DeleteEdge2", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  const int32_t pi = p.handleID();
+  const int32_t q = partnerOf(*db_, pi);
+  const vemo_HalfData &pd = db_->halfData(pi), &qd = db_->halfData(q);
+  // The partner's vertex must be a dead end and p's must not.
+  if (pd.nH != q || qd.nH == pi || pd.pL || qd.pL) {
+    fail("DeleteEdge2", 2, "Edge Topology Error.");
+    return false;
+  }
+  const int32_t ei = pd.pE, u = pd.v, w = qd.v, pred = pd.pH, succ = qd.nH;
+  const bool swapSides = db_->edgeData(ei).lH == pi;
+  const bool setOneH = db_->vertexData(u).oneH == pi;
+  unlinkEdge2(pi);
+  if (!dropEdge(db_->getEdge(ei)) || !db_->dropHalf(p) || !db_->dropHalf(db_->getHalf(q))) {
+    fail("DeleteEdge2", 1, "DataBase Error.");
+    return false;
+  }
+  record(HISTORY_DELETE_EDGE2, {}, {u, w, pred, succ, ei, pi, q}, {swapSides, setOneH});
+  return true;
+}
+
+void vemo_Operation::unlinkEdge3(int32_t e) {
+  const int32_t l = db_->edgeData(e).lH, r = db_->edgeData(e).rH;
+  const vemo_HalfData ld = db_->halfData(l), rd = db_->halfData(r);
+  db_->halfData(ld.pH).nH = rd.nH;
+  db_->halfData(rd.nH).pH = ld.pH;
+  db_->halfData(rd.pH).nH = ld.nH;
+  db_->halfData(ld.nH).pH = rd.pH;
+  if (db_->vertexData(ld.v).oneH == l) db_->vertexData(ld.v).oneH = rd.nH;
+  if (db_->vertexData(rd.v).oneH == r) db_->vertexData(rd.v).oneH = ld.nH;
+}
+
+bool vemo_Operation::DeleteEdge3(const vemo_Edge& e) {
+  if (!db_) return false;
+  if (!db_->existEdge(e)) {
+    fail("DeleteEdge3", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  const int32_t ei = e.handleID();
+  const int32_t l = db_->edgeData(ei).lH, r = db_->edgeData(ei).rH;
+  const vemo_HalfData ld = db_->halfData(l), rd = db_->halfData(r);
+  // Neither end may be a dead end (that is DeleteEdge1 or 2).
+  if (ld.nH == r || ld.nH == l || rd.nH == l || rd.nH == r || ld.pL || rd.pL) {
+    fail("DeleteEdge3", 2, "Edge Topology Error.");
+    return false;
+  }
+  const bool setOneH1 = db_->vertexData(ld.v).oneH == l;
+  const bool setOneH2 = db_->vertexData(rd.v).oneH == r;
+  unlinkEdge3(ei);
+  if (!dropEdge(e) || !db_->dropHalf(db_->getHalf(l)) || !db_->dropHalf(db_->getHalf(r))) {
+    fail("DeleteEdge3", 1, "DataBase Error.");
+    return false;
+  }
+  record(HISTORY_DELETE_EDGE3, {}, {ld.v, rd.v, ld.pH, rd.nH, rd.pH, ld.nH, ei, l, r},
+         {setOneH1, setOneH2});
+  return true;
+}
+
+bool vemo_Operation::deleteEdge(const vemo_Edge& e) {
+  if (!db_) return false;
+  if (!db_->existEdge(e) || e.getState() != 1) {
+    fail("deleteEdge", 1, "No UndefEdge Error.");
+    return false;
+  }
+  const int32_t l = db_->edgeData(e.handleID()).lH, r = db_->edgeData(e.handleID()).rH;
+  const vemo_HalfData &ld = db_->halfData(l), &rd = db_->halfData(r);
+  if (rd.nH == l && rd.pH == l) return DeleteEdge1(e);
+  if (ld.nH == r) return DeleteEdge2(db_->getHalf(l));
+  if (rd.nH == l) return DeleteEdge2(db_->getHalf(r));
+  return DeleteEdge3(e);
+}
+
+// ---- loops
+
+vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
+                                      bool clearNormals) {
+  const uint8_t keepFlags = clearNormals ? ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED) : 0xff;
+  const bool made = requireFree || loop == 0;
+  if (made) {
+    vemo_Loop created = loopID == -1 ? newLoop() : newLoopWithID(loopID);
+    if (created.isNull()) return vemo_Loop();
+    loop = created.handleID();
+    if (!tesselateMode_) db_->loopData(loop).flags &= ~LOOP_TESSELATE_MODE;
+  }
+  scratch_.clear();
+  const int32_t limit = db_->countHalves();
+  int32_t code = 0;  // 0 success, -1 silent failure
+  for (int32_t c = db_->halfData(h).nH, steps = 0; c != h; ++steps) {
+    vemo_HalfData& cd = db_->halfData(c);
+    if (c == 0) {
+      code = 3;
+      break;
+    }
+    if (requireFree && cd.pL) {
+      code = 2;
+      break;
+    }
+    // A walk that meets its own loop again, or runs longer than there are
+    // half-edges, has gone around a cycle that does not come back to h.
+    if ((made && cd.pL == loop) || steps > limit) {
+      code = -1;
+      break;
+    }
+    scratch_.emplace_back(c, cd.pL);
+    cd.pL = loop;
+    db_->vertexData(cd.v).flags &= keepFlags;
+    const int32_t next = cd.nH;
+    if (next == 0 || db_->halfData(next).pH != c) {
+      code = 3;
+      break;
+    }
+    c = next;
+  }
+  if (code != 0) {
+    for (const auto& former : scratch_) db_->halfData(former.first).pL = former.second;
+    if (made) dropLoop(loop);
+    if (code == 2) fail("SetLoop", 2, "Loop Definition Error.");
+    if (code == 3) fail("SetLoop", 3, "Half Edge Connection Error.");
+    return vemo_Loop();
+  }
+  db_->halfData(h).pL = loop;
+  db_->vertexData(db_->halfData(h).v).flags &= keepFlags;
+  vemo_LoopData& ld = db_->loopData(loop);
+  ld.oneH = h;
+  ld.flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  return vemo_Loop(db_, loop);
+}
+
+vemo_Loop vemo_Operation::SetLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop,
+                                  int32_t loopID) {
+  return setLoop(h, requireFree, loop, loopID, false);
+}
+
+vemo_Loop vemo_Operation::setLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop,
+                                  int32_t loopID, bool clearNormals) {
+  if (!db_) return vemo_Loop();
+  if (!db_->existHalf(h) || (!loop.isNull() && !db_->existLoop(loop))) {
+    fail("SetLoop", 0, ILLEGAL_ELEMENT);
+    return vemo_Loop();
+  }
+  if (requireFree && db_->halfData(h.handleID()).pL) {
+    fail("SetLoop", 1, "Loop Definition Error.");
+    return vemo_Loop();
+  }
+  if ((requireFree || loop.isNull()) && !idFree(db_->getLoopIDs(), loopID)) {
+    fail("SetLoop", 0, ID_NOT_AVAILABLE);
+    return vemo_Loop();
+  }
+  return setLoopWalk(h.handleID(), requireFree, loop.isNull() ? 0 : loop.handleID(), loopID,
+                     clearNormals);
+}
+
+vemo_Loop vemo_Operation::makeLoop(const vemo_Half& h, int32_t loopID) {
+  if (!db_) return vemo_Loop();
+  if (!db_->existHalf(h)) {
+    fail("makeLoop", 0, ILLEGAL_ELEMENT);
+    return vemo_Loop();
+  }
+  if (!idFree(db_->getLoopIDs(), loopID)) {
+    fail("makeLoop", 0, ID_NOT_AVAILABLE);
+    return vemo_Loop();
+  }
+  const vemo_Loop loop = setLoop(h, true, vemo_Loop(), loopID, true);
+  if (loop.isNull()) return loop;
+  record(HISTORY_MAKE_LOOP, {}, {loop.handleID(), h.handleID()});
+  return loop;
+}
+
+bool vemo_Operation::deleteLoop(const vemo_Loop& loop) {
+  if (!db_) return false;
+  if (!db_->existLoop(loop)) {
+    fail("deleteLoop", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  const int32_t li = loop.handleID();
+  const int32_t first = db_->loopData(li).oneH;
+  // Check the whole cycle before anything changes.
+  const int32_t limit = db_->countHalves();
+  int32_t steps = 0;
+  for (int32_t c = first; c != 0; ++steps) {
+    if (db_->halfData(c).pL != li || steps > limit) {
+      fail("deleteLoop", c == first ? 2 : 1, "Parent Loop Error.");
+      return false;
+    }
+    c = db_->halfData(c).nH;
+    if (c == first) break;
+    if (c == 0) {
+      fail("deleteLoop", 1, "Parent Loop Error.");
+      return false;
+    }
+  }
+  clearLoopVertexNormals(li);
+  for (int32_t c = first; c != 0;) {
+    db_->halfData(c).pL = 0;
+    c = db_->halfData(c).nH;
+    if (c == first) break;
+  }
+  if (!dropLoop(loop)) {
+    fail("deleteLoop", 3, "Delete Loop Error.");
+    return false;
+  }
+  record(HISTORY_DELETE_LOOP, {}, {li, first});
+  return true;
+}
+
+namespace {
+// h lies on the path from 'from' to 'to' along nH (both included).
+bool onPath(const vemo_DataBase& db, int32_t from, int32_t to, int32_t h) {
+  const int32_t limit = db.countHalves();
+  int32_t steps = 0;
+  for (int32_t c = from; c != 0 && steps <= limit; c = db.halfData(c).nH, ++steps) {
+    if (c == h) return true;
+    if (c == to) return false;
+  }
+  return false;
+}
+}  // namespace
+
+vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
+                                       const vemo_Half& newLoopOneH, const vemo_Half& oldLoopOneH,
+                                       bool setOneH1, bool setOneH2, int32_t edgeID,
+                                       int32_t halfID1, int32_t halfID2, int32_t loopID) {
+  if (!db_) return vemo_Edge();
+  if (!db_->existHalf(h1) || !db_->existHalf(h2)) {
+    fail("separateLoop", 0, ILLEGAL_ELEMENT);
+    return vemo_Edge();
+  }
+  const int32_t a1 = h1.handleID(), a2 = h2.handleID();
+  const int32_t loop = db_->halfData(a1).pL;
+  if (loop == 0 || db_->halfData(a2).pL != loop) {
+    fail("separateLoop", 1, "Illegal Loop Error.");
+    return vemo_Edge();
+  }
+  const int32_t n1 = db_->halfData(a1).nH, p2 = db_->halfData(a2).pH;
+  if (a2 == n1) {
+    fail("separateLoop", 2, "Illegal Connection Error.");
+    return vemo_Edge();
+  }
+  // The new loop's cycle runs from h2 to h1, the old one's from n1 to p2.
+  const int32_t newOneH = newLoopOneH.isNull() ? 0 : newLoopOneH.handleID();
+  const int32_t oldOneH = oldLoopOneH.isNull() ? 0 : oldLoopOneH.handleID();
+  if ((newOneH && (!db_->existHalf(newLoopOneH) || !onPath(*db_, a2, a1, newOneH))) ||
+      (oldOneH && (!db_->existHalf(oldLoopOneH) || !onPath(*db_, n1, p2, oldOneH)))) {
+    fail("separateLoop", 0, ILLEGAL_ELEMENT);
+    return vemo_Edge();
+  }
+  if (!edgeIDsFree("separateLoop", edgeID, halfID1, halfID2)) return vemo_Edge();
+  if (!idFree(db_->getLoopIDs(), loopID)) {
+    fail("separateLoop", 3, "Set Loop Error.");
+    return vemo_Edge();
+  }
+  const int32_t w1 = db_->halfData(n1).v, w2 = db_->halfData(a2).v;
+  const int32_t w1OneH = db_->vertexData(w1).oneH, w2OneH = db_->vertexData(w2).oneH;
+  const int32_t loopOneH = db_->loopData(loop).oneH;
+
+  // Link the new edge into the loop's cycle, splitting it in two.
+  int32_t a = 0, b = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, a, b);
+  db_->halfData(a) = vemo_HalfData{w1, a2, a1, ei, 0};
+  db_->halfData(b) = vemo_HalfData{w2, n1, p2, ei, loop};
+  db_->edgeData(ei).lH = a;
+  db_->edgeData(ei).rH = b;
+  db_->halfData(a1).nH = a;
+  db_->halfData(a2).pH = a;
+  db_->halfData(p2).nH = b;
+  db_->halfData(n1).pH = b;
+  if (setOneH1) db_->vertexData(w1).oneH = a;
+  if (setOneH2) db_->vertexData(w2).oneH = b;
+  db_->loopData(loop).oneH = oldOneH ? oldOneH : b;
+  db_->loopData(loop).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+
+  // The cycle through a becomes the new loop.
+  const vemo_Loop created = setLoopWalk(a, false, 0, loopID);
+  if (created.isNull()) {
+    fail("separateLoop", 3, "Set Loop Error.");
+    return vemo_Edge();
+  }
+  if (newOneH) db_->loopData(created.handleID()).oneH = newOneH;
+  touchLoopsAround(w1);
+  touchLoopsAround(w2);
+  record(HISTORY_SEPARATE_LOOP,
+         {ELEMENT_VERTEX, w1, w1OneH, ELEMENT_VERTEX, w2, w2OneH, ELEMENT_LOOP, loop, loopOneH},
+         {a1, a2, newOneH, oldOneH, ei, a, b, created.handleID()}, {setOneH1, setOneH2});
+  return vemo_Edge(db_, ei);
+}
+
+void vemo_Operation::uniteLoopWork(int32_t e, int32_t keptLoopOneH) {
+  const int32_t l = db_->edgeData(e).lH, r = db_->edgeData(e).rH;
+  const vemo_HalfData ld = db_->halfData(l), rd = db_->halfData(r);
+  const int32_t kept = rd.pL, gone = ld.pL;
+  db_->halfData(ld.pH).nH = rd.nH;
+  db_->halfData(rd.nH).pH = ld.pH;
+  db_->halfData(rd.pH).nH = ld.nH;
+  db_->halfData(ld.nH).pH = rd.pH;
+  if (db_->vertexData(ld.v).oneH == l) db_->vertexData(ld.v).oneH = rd.nH;
+  if (db_->vertexData(rd.v).oneH == r) db_->vertexData(rd.v).oneH = ld.nH;
+  const int32_t keptOneH = db_->loopData(kept).oneH;
+  setLoopWalk(keptOneH == r ? rd.nH : keptOneH, false, kept, -1);
+  if (keptLoopOneH) db_->loopData(kept).oneH = keptLoopOneH;
+  dropEdge(e);
+  db_->dropHalf(db_->getHalf(l));
+  db_->dropHalf(db_->getHalf(r));
+  dropLoop(gone);
+  touchLoopsAround(ld.v);
+  touchLoopsAround(rd.v);
+}
+
+bool vemo_Operation::uniteLoop(const vemo_Edge& e, const vemo_Half& keptLoopOneH) {
+  if (!db_) return false;
+  if (!db_->existEdge(e)) {
+    fail("uniteLoop", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  const int32_t ei = e.handleID();
+  const int32_t l = db_->edgeData(ei).lH, r = db_->edgeData(ei).rH;
+  const vemo_HalfData ld = db_->halfData(l), rd = db_->halfData(r);
+  if (!ld.pL || !rd.pL) {
+    fail("uniteLoop", 1, "No BothDefEdge Error.");
+    return false;
+  }
+  if (ld.pL == rd.pL) {
+    fail("uniteLoop", 2, "Half Edge Connection Error.");
+    return false;
+  }
+  const int32_t kept = keptLoopOneH.isNull() ? 0 : keptLoopOneH.handleID();
+  if (kept && (!db_->existHalf(keptLoopOneH) || kept == l || kept == r ||
+               (db_->halfData(kept).pL != ld.pL && db_->halfData(kept).pL != rd.pL))) {
+    fail("uniteLoop", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  // OneH's that are the removed half-edges themselves come back by default
+  // when the split is redone, so they are recorded as none.
+  const int32_t goneOneH = db_->loopData(ld.pL).oneH, keptFormerOneH = db_->loopData(rd.pL).oneH;
+  const int32_t newLoopOneH = goneOneH == l ? 0 : goneOneH;
+  const int32_t oldLoopOneH = keptFormerOneH == r ? 0 : keptFormerOneH;
+  const bool setOneH1 = db_->vertexData(ld.v).oneH == l;
+  const bool setOneH2 = db_->vertexData(rd.v).oneH == r;
+  const int32_t gone = ld.pL;
+  uniteLoopWork(ei, kept);
+  if (db_->existEdge(ei) || db_->existLoop(gone)) {
+    fail("uniteLoop", 3, "Delete Elements Error.");
+    return false;
+  }
+  record(HISTORY_UNITE_LOOP, {},
+         {ei, l, r, gone, newLoopOneH, oldLoopOneH, ld.pH, ld.nH, kept}, {setOneH1, setOneH2});
+  return true;
+}
+
+// ---- edges through a vertex
+
+vemo_Vertex vemo_Operation::separateEdge(const vemo_Edge& e, bool useLeft, bool leftIsFirst,
+                                         bool setLoopOneH1, bool setLoopOneH2,
+                                         const vemo_Vector* pos, int32_t vertexID, int32_t edgeID,
+                                         int32_t halfID1, int32_t halfID2) {
+  if (!db_) return vemo_Vertex();
+  if (!db_->existEdge(e)) {
+    fail("separateEdge", 0, ILLEGAL_ELEMENT);
+    return vemo_Vertex();
+  }
+  if (!idFree(db_->getVertexIDs(), vertexID) || !idFree(db_->getEdgeIDs(), edgeID) ||
+      !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
+    fail("separateEdge", 0, ID_NOT_AVAILABLE);
+    return vemo_Vertex();
+  }
+  const int32_t ei = e.handleID();
+  const int32_t p = useLeft ? db_->edgeData(ei).lH : db_->edgeData(ei).rH;
+  const int32_t q = partnerOf(*db_, p);
+  const vemo_HalfData pd = db_->halfData(p), qd = db_->halfData(q);
+  const int32_t A = pd.v, B = qd.v;
+  const vemo_Vector at = pos ? *pos : 0.5 * (position(db_->vertexData(A)) + position(db_->vertexData(B)));
+  const int32_t aOneH = db_->vertexData(A).oneH;
+  const int32_t pLoopOneH = db_->loopData(pd.pL).oneH, qLoopOneH = db_->loopData(qd.pL).oneH;
+
+  const int32_t m = (vertexID == -1 ? newVertex() : newVertexWithID(vertexID)).handleID();
+  const int32_t r = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
+  const int32_t s = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
+  const int32_t p2 = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
+  storePosition(db_->vertexData(m), at);
+  db_->halfData(s) = vemo_HalfData{A, p, pd.pH, r, pd.pL};
+  db_->halfData(p2) = vemo_HalfData{m, qd.nH, q, r, qd.pL};
+  // At a dead end A the new pair turns around by itself.
+  if (pd.pH == q) {
+    db_->halfData(s).pH = p2;
+    db_->halfData(p2).nH = s;
+  } else {
+    db_->halfData(pd.pH).nH = s;
+    db_->halfData(qd.nH).pH = p2;
+  }
+  db_->halfData(p).pH = s;
+  db_->halfData(q).nH = p2;
+  db_->halfData(p).v = m;
+  db_->edgeData(r).lH = leftIsFirst ? s : p2;
+  db_->edgeData(r).rH = leftIsFirst ? p2 : s;
+  db_->vertexData(m).oneH = p;
+  if (aOneH == p) db_->vertexData(A).oneH = s;
+  db_->vertexData(A).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
+  db_->vertexData(B).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
+  if (pd.pL) {
+    if (setLoopOneH1) db_->loopData(pd.pL).oneH = s;
+    db_->loopData(pd.pL).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  }
+  if (qd.pL) {
+    if (setLoopOneH2) db_->loopData(qd.pL).oneH = p2;
+    db_->loopData(qd.pL).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  }
+  record(HISTORY_SEPARATE_EDGE,
+         {ELEMENT_VERTEX, A, aOneH, ELEMENT_LOOP, pd.pL, pLoopOneH, ELEMENT_LOOP, qd.pL, qLoopOneH},
+         {ei, m, r, s, p2}, {useLeft, leftIsFirst, setLoopOneH1, setLoopOneH2}, {at});
+  return vemo_Vertex(db_, m);
+}
+
+void vemo_Operation::uniteEdgeWork(int32_t m) {
+  const int32_t s = db_->vertexData(m).oneH;
+  const int32_t t = partnerOf(*db_, s);
+  const int32_t p = db_->halfData(s).pH, q = db_->halfData(t).nH;
+  const int32_t y = db_->halfData(p).v, x = db_->halfData(t).v;
+  const int32_t e2 = db_->halfData(p).pE;
+  const int32_t ls = db_->halfData(s).pL, lt = db_->halfData(t).pL;
+  if (ls && db_->loopData(ls).oneH == p) db_->loopData(ls).oneH = s;
+  if (lt && db_->loopData(lt).oneH == q) db_->loopData(lt).oneH = t;
+  const int32_t pp = db_->halfData(p).pH, qn = db_->halfData(q).nH;
+  if (pp == q) {
+    db_->halfData(s).pH = t;
+    db_->halfData(t).nH = s;
+  } else {
+    db_->halfData(s).pH = pp;
+    db_->halfData(pp).nH = s;
+    db_->halfData(t).nH = qn;
+    db_->halfData(qn).pH = t;
+  }
+  db_->halfData(s).v = y;
+  if (db_->vertexData(y).oneH == p) db_->vertexData(y).oneH = s;
+  dropEdge(e2);
+  db_->dropHalf(db_->getHalf(p));
+  db_->dropHalf(db_->getHalf(q));
+  dropVertex(m);
+  touchLoopsAround(y);
+  touchLoopsAround(x);
+}
+
+bool vemo_Operation::uniteEdge(const vemo_Vertex& m) {
+  if (!db_) return false;
+  if (!db_->existVertex(m)) {
+    fail("uniteEdge", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  const int32_t mi = m.handleID();
+  const int32_t s = db_->vertexData(mi).oneH;
+  // Exactly two edges, and two different ones (a loop edge counts twice).
+  if (countVertexEdges(m) != 2 || db_->halfData(db_->halfData(s).pH).pE == db_->halfData(s).pE) {
+    fail("uniteEdge", 1, "Connect Edge Number Error.");
+    return false;
+  }
+  const int32_t t = partnerOf(*db_, s);
+  const int32_t p = db_->halfData(s).pH, q = db_->halfData(t).nH;
+  const int32_t ls = db_->halfData(s).pL, lt = db_->halfData(t).pL;
+  if (vemo_Loop(db_, ls).countHalves() <= 3 || vemo_Loop(db_, lt).countHalves() <= 3) {
+    fail("uniteEdge", 2, "Polygon Size Error.");
+    return false;
+  }
+  const int32_t e = db_->halfData(s).pE, e2 = db_->halfData(p).pE;
+  const int32_t y = db_->halfData(p).v;
+  const vemo_Vector at = position(db_->vertexData(mi));
+  const int32_t yOneH = db_->vertexData(y).oneH;
+  const int32_t lsOneH = db_->loopData(ls).oneH, ltOneH = db_->loopData(lt).oneH;
+  const bool useLeft = db_->edgeData(e).lH == s;
+  const bool leftIsFirst = db_->edgeData(e2).lH == p;
+  uniteEdgeWork(mi);
+  if (db_->existVertex(mi) || db_->existEdge(e2)) {
+    fail("uniteEdge", 3, "Delete Elements Error.");
+    return false;
+  }
+  record(HISTORY_UNITE_EDGE,
+         {ELEMENT_VERTEX, y, yOneH, ELEMENT_LOOP, ls, lsOneH, ELEMENT_LOOP, lt, ltOneH},
+         {e, mi, e2, p, q}, {useLeft, leftIsFirst}, {at});
+  return true;
+}
+
+bool vemo_Operation::negateBody() {
+  if (!db_) return false;
+  const vemo_IDAdmin& edges = db_->getEdgeIDs();
+  // Each half-edge's new links come from its partner's old ones only, so the
+  // edges can be turned one at a time.
+  for (int32_t e = edges.nextUsedID(0); e >= 1; e = edges.nextUsedID(e)) {
+    const int32_t l = db_->edgeData(e).lH, r = db_->edgeData(e).rH;
+    vemo_HalfData& ld = db_->halfData(l);
+    vemo_HalfData& rd = db_->halfData(r);
+    const int32_t lp = ld.pH, ln = ld.nH, rp = rd.pH, rn = rd.nH;
+    rd.nH = partnerOf(*db_, lp);
+    rd.pH = partnerOf(*db_, ln);
+    ld.nH = partnerOf(*db_, rp);
+    ld.pH = partnerOf(*db_, rn);
+    // A loop now runs on the partners of its former half-edges.
+    std::swap(ld.pL, rd.pL);
+  }
+  const vemo_IDAdmin& loops = db_->getLoopIDs();
+  for (int32_t l = loops.nextUsedID(0); l >= 1; l = loops.nextUsedID(l)) {
+    vemo_LoopData& d = db_->loopData(l);
+    if (d.oneH) d.oneH = partnerOf(*db_, d.oneH);
+    d.flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  }
+  record(HISTORY_NEGATE_BODY, {}, {});
+  return true;
+}
+
+// ---- history
+
+void vemo_Operation::setHistoryMode(bool on) {
+  historyOn_ = on;
+  if (!on) history_.Clear();
+}
+
+bool vemo_Operation::setHistoryMark() {
+  if (history_.GetComIndex() < 0) return false;
+  history_.SetMark(true);
+  return true;
+}
+
+bool vemo_Operation::undoHistory() {
+  if (history_.GetComIndex() < 0) return false;
+  const bool saved = historyOn_;
+  historyOn_ = false;
+  bool ok = true;
+  do {
+    ok = revert(history_.GetCom());
+    if (!ok) break;
+    history_.Undo();
+  } while (history_.GetComIndex() >= 0 && !history_.GetMarkStatus());
+  historyOn_ = saved;
+  return ok;
+}
+
+bool vemo_Operation::redoHistory() {
+  if (!history_.Redo()) return false;
+  const bool saved = historyOn_;
+  historyOn_ = false;
+  bool ok = true;
+  for (;;) {
+    ok = rerun(history_.GetCom());
+    if (!ok) {
+      history_.Undo();
+      break;
+    }
+    if (history_.GetMarkStatus() || !history_.Redo()) break;
+  }
+  historyOn_ = saved;
+  return ok;
+}
+
+bool vemo_Operation::revert(const vemo_Command& c) {
+  const RecordReader r(history_, c);
+  vemo_DataBase* db = db_;
+  auto vtx = [db](int32_t id) { return vemo_Vertex(db, id); };
+  auto half = [db](int32_t id) { return vemo_Half(db, id); };
+  auto edge = [db](int32_t id) { return vemo_Edge(db, id); };
+  bool ok = false;
+  switch (c.commandID) {
+    case HISTORY_MAKE_VERTEX: ok = DeleteVertex(vtx(r.i(0))); break;
+    case HISTORY_DELETE_VERTEX: ok = !makeVertex(r.v(0), r.i(0)).isNull(); break;
+    case HISTORY_MOVE_VERTEX: ok = moveVertex(vtx(r.i(0)), r.v(0)); break;
+    case HISTORY_MAKE_EDGE1: ok = DeleteEdge1(edge(r.i(2))); break;
+    case HISTORY_MAKE_EDGE2: ok = DeleteEdge2(half(r.i(5))); break;
+    case HISTORY_MAKE_EDGE3: ok = DeleteEdge3(edge(r.i(6))); break;
+    case HISTORY_DELETE_EDGE1:
+      ok = !MakeEdge1(vtx(r.i(0)), vtx(r.i(1)), r.i(2), r.i(3), r.i(4)).isNull();
+      break;
+    case HISTORY_DELETE_EDGE2:
+      ok = !MakeEdge2(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), r.b(0), r.b(1),
+                      r.i(4), r.i(5), r.i(6)).isNull();
+      break;
+    case HISTORY_DELETE_EDGE3:
+      ok = !MakeEdge3(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), half(r.i(4)),
+                      half(r.i(5)), r.b(0), r.b(1), r.i(6), r.i(7), r.i(8)).isNull();
+      break;
+    case HISTORY_MAKE_LOOP: ok = deleteLoop(vemo_Loop(db, r.i(0))); break;
+    case HISTORY_DELETE_LOOP: ok = !makeLoop(half(r.i(1)), r.i(0)).isNull(); break;
+    case HISTORY_SEPARATE_LOOP: {
+      // The old loop's former oneH is restored with the other links below.
+      ok = uniteLoop(edge(r.i(4)), vemo_Half());
+      break;
+    }
+    case HISTORY_UNITE_LOOP:
+      ok = !separateLoop(half(r.i(6)), half(r.i(7)), half(r.i(4)), half(r.i(5)), r.b(0), r.b(1),
+                         r.i(0), r.i(1), r.i(2), r.i(3)).isNull();
+      break;
+    case HISTORY_SEPARATE_EDGE:
+      // Undoing a split needs no loop-size rule: it restores what was there.
+      ok = db_->existVertex(r.i(1)) && countVertexEdges(vtx(r.i(1))) == 2;
+      if (ok) uniteEdgeWork(r.i(1));
+      break;
+    case HISTORY_UNITE_EDGE: {
+      const vemo_Vector at = r.v(0);
+      ok = !separateEdge(edge(r.i(0)), r.b(0), r.b(1), false, false, &at, r.i(1), r.i(2), r.i(3),
+                         r.i(4)).isNull();
+      break;
+    }
+    case HISTORY_NEGATE_BODY: ok = negateBody(); break;
+    default: break;
+  }
+  if (!ok) return false;
+  for (int32_t k = 0; k < r.restoreCount(); ++k) {
+    const int32_t kind = r.restore(3 * k), id = r.restore(3 * k + 1), oneH = r.restore(3 * k + 2);
+    if (kind == ELEMENT_VERTEX && db_->existVertex(id)) db_->vertexData(id).oneH = oneH;
+    if (kind == ELEMENT_LOOP && db_->existLoop(id)) db_->loopData(id).oneH = oneH;
+  }
+  return true;
+}
+
+bool vemo_Operation::rerun(const vemo_Command& c) {
+  const RecordReader r(history_, c);
+  vemo_DataBase* db = db_;
+  auto vtx = [db](int32_t id) { return vemo_Vertex(db, id); };
+  auto half = [db](int32_t id) { return vemo_Half(db, id); };
+  auto edge = [db](int32_t id) { return vemo_Edge(db, id); };
+  switch (c.commandID) {
+    case HISTORY_MAKE_VERTEX: return !makeVertex(r.v(0), r.i(0)).isNull();
+    case HISTORY_DELETE_VERTEX: return DeleteVertex(vtx(r.i(0)));
+    case HISTORY_MOVE_VERTEX: return moveVertex(vtx(r.i(0)), r.v(1));
+    case HISTORY_MAKE_EDGE1:
+      return !MakeEdge1(vtx(r.i(0)), vtx(r.i(1)), r.i(2), r.i(3), r.i(4)).isNull();
+    case HISTORY_MAKE_EDGE2:
+      return !MakeEdge2(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), r.b(0), r.b(1),
+                        r.i(4), r.i(5), r.i(6)).isNull();
+    case HISTORY_MAKE_EDGE3:
+      return !MakeEdge3(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), half(r.i(4)),
+                        half(r.i(5)), r.b(0), r.b(1), r.i(6), r.i(7), r.i(8)).isNull();
+    case HISTORY_DELETE_EDGE1: return DeleteEdge1(edge(r.i(2)));
+    case HISTORY_DELETE_EDGE2: return DeleteEdge2(half(r.i(5)));
+    case HISTORY_DELETE_EDGE3: return DeleteEdge3(edge(r.i(6)));
+    case HISTORY_MAKE_LOOP: return !makeLoop(half(r.i(1)), r.i(0)).isNull();
+    case HISTORY_DELETE_LOOP: return deleteLoop(vemo_Loop(db, r.i(0)));
+    case HISTORY_SEPARATE_LOOP:
+      return !separateLoop(half(r.i(0)), half(r.i(1)), half(r.i(2)), half(r.i(3)), r.b(0), r.b(1),
+                           r.i(4), r.i(5), r.i(6), r.i(7)).isNull();
+    case HISTORY_UNITE_LOOP: return uniteLoop(edge(r.i(0)), half(r.i(8)));
+    case HISTORY_SEPARATE_EDGE: {
+      const vemo_Vector at = r.v(0);
+      return !separateEdge(edge(r.i(0)), r.b(0), r.b(1), r.b(2), r.b(3), &at, r.i(1), r.i(2),
+                           r.i(3), r.i(4)).isNull();
+    }
+    case HISTORY_UNITE_EDGE: return uniteEdge(vtx(r.i(1)));
+    case HISTORY_NEGATE_BODY: return negateBody();
+    default: return false;
+  }
+}
+
+void vemo_Operation::setTesselateMode(bool on) {
+  tesselateMode_ = on;
+  if (!db_) return;
+  const vemo_IDAdmin& loops = db_->getLoopIDs();
+  for (int32_t l = loops.nextUsedID(0); l >= 1; l = loops.nextUsedID(l)) {
+    vemo_Loop loop(db_, l);
+    loop.setLoopTesselateMode(on ? 1 : 0);
+    if (on) loop.MakeTesselateData();
+  }
+}

@@ -1,0 +1,59 @@
+#include "engine/solid/Solid.h"
+
+#include "engine/solid/IFSetHandle.h"
+
+vemo_Solid::vemo_Solid() { setObjectType(OBJ_HALF_EDGE_SOLID); }
+
+vemo_Solid::~vemo_Solid() = default;
+
+void vemo_Solid::clearSolid(bool clearPaletteToo) {
+  clearAllData();
+  clearAllAttr();
+  if (clearPaletteToo) clearPalette();
+}
+
+bool vemo_Solid::buildFromFaces(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces,
+                                const std::vector<int>* materialIDs, int flag) {
+  if (!db_) return false;
+  clearDrawLists();
+  if (!vemo_IFSetHandle(db_).buildTopology(vertices, faces, flag)) return false;
+  rebuildDrawLists();
+  if (materialIDs && getPaletteSize() > 0) {
+    for (size_t i = 0; i < materialIDs->size(); ++i) {
+      vemo_Loop loop = getLoop(static_cast<int32_t>(i) + 1);
+      if (loop) loop.setMaterialID((*materialIDs)[i]);
+    }
+  }
+  return true;
+}
+
+bool vemo_Solid::buildFromIndexFaces(const std::vector<vemo_Vector>& vertices,
+                                     const std::vector<std::vector<int>>& faces, int order) {
+  std::vector<std::vector<int>> shifted = faces;
+  for (std::vector<int>& face : shifted)
+    for (int& index : face) index += 1 - order;
+  return buildFromFaces(vertices, shifted, nullptr, 1);
+}
+
+void vemo_Solid::clearData() { clearAllData(); }
+
+void vemo_Solid::copySolid(const vemo_Solid& other) {
+  if (!db_ || !other.db_ || &other == this) return;
+  *db_ = *other.db_;
+  clearDrawLists();
+}
+
+bool vemo_Solid::loadSMF(std::string) { return false; }
+bool vemo_Solid::loadVRML(std::string, bool, bool) { return false; }
+bool vemo_Solid::loadSTL(std::string, bool, double) { return false; }
+bool vemo_Solid::loadHRC(std::string) { return false; }
+bool vemo_Solid::loadRDS(std::string, bool) { return false; }
+bool vemo_Solid::loadDXF(std::string, bool) { return false; }
+bool vemo_Solid::loadMQO(std::string, std::string, int, int, int) { return false; }
+bool vemo_Solid::saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&,
+                          const vemo_Material*, bool) {
+  return false;
+}
+bool vemo_Solid::saveVRML(std::string, const vemo_Material*, bool) { return false; }
+bool vemo_Solid::saveSTL(std::string) { return false; }
+bool vemo_Solid::saveDXF(std::string, bool) { return false; }

@@ -1,0 +1,44 @@
+#pragma once
+// The half-edge solid as a drawable polygon shape: built from face lists,
+// from the primitive generators or by the modelling operations. A failed
+// build leaves an empty solid. The model-file formats are not read or written
+// yet: the load and save operations answer false.
+#include <string>
+#include <vector>
+
+#include "engine/solid/SolidBase.h"
+
+class vemo_Solid : public vemo_SolidBase {
+public:
+  vemo_Solid();
+  ~vemo_Solid() override;
+
+  // Empties the topology and the attributes, with true also the palette.
+  void clearSolid(bool clearPalette);
+  // Faces name vertex IDs; the positions become vertices after those already
+  // present (in an empty solid the k-th position is vertex k). With material
+  // IDs and a palette, loop i + 1 gets the i-th ID.
+  bool buildFromFaces(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces,
+                      const std::vector<int>* materialIDs, int flag) override;
+  // Faces hold indices counted from order.
+  bool buildFromIndexFaces(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces,
+                           int order);
+  void clearData() override;
+  // The other solid's topology with the same IDs; the drawing lists start again.
+  void copySolid(const vemo_Solid& other);
+
+  bool loadSMF(std::string fileName) override;
+  bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) override;
+  bool loadSTL(std::string fileName, bool mergeFlag, double unused) override;
+  bool loadHRC(std::string fileName) override;
+  bool loadRDS(std::string fileName, bool mergeFlag) override;
+  bool loadDXF(std::string fileName, bool mergeFlag) override;
+  bool loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
+               int materialFlag) override;
+  bool saveVRML(std::string fileName, const std::vector<double>& keyTimes,
+                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
+                bool triFlag) override;
+  bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) override;
+  bool saveSTL(std::string fileName) override;
+  bool saveDXF(std::string fileName, bool triFlag) override;
+};
