@@ -8,6 +8,9 @@
 #include "support/ChildProcess.h"
 #include "support/XorgDesktop.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 // The viewer on the simulated sensor on a real X server with 60 Hz modes,
 // with and without a window manager, driven by keys as a person presses them.
 
@@ -16,7 +19,7 @@ namespace {
 const char* const CONFIG = VEMO_TEST_SOURCE_DIR "/app/desktop/dummy-60hz.conf";
 const char* const VIEWER_TITLE = "VEMOUT Window";
 constexpr int VIEWER_TIMEOUT_MS = 30000;
-constexpr int CHANGE_TIMEOUT_MS = 10000;
+constexpr int CHANGE_TIMEOUT_MS = 20000;
 const ScreenRect DESKTOP{0, 0, 1920, 1080};
 const ScreenRect FULLSCREEN_MODE{0, 0, 1024, 576};
 const ScreenRect CENTRED_RENDER{(1024 - 960) / 2, (576 - 544) / 2, 960, 544};
@@ -38,6 +41,21 @@ protected:
   }
 
   XorgDesktop& desktop() { return *desktop_; }
+
+  // Shown, and with a window manager framed by it (it has told the frame's size).
+  bool placed(Window window) {
+    if (!desktop_->isViewable(window)) return false;
+    if (!GetParam()) return true;
+    Atom extents = XInternAtom(desktop_->display(), "_NET_FRAME_EXTENTS", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(desktop_->display(), window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                       &after, &data);
+    if (data) XFree(data);
+    return count == 4;
+  }
 
   ScreenRect mode() {
     ScreenRect r;
@@ -129,13 +147,48 @@ protected:
     return waitUntil([&] { return read() == wanted; }, CHANGE_TIMEOUT_MS);
   }
 
+  // A checksum of the render window's upper-left corner, where the colour
+  // picture changes with every frame the viewer draws.
+  unsigned long pictureChecksum() {
+    Display* d = desktop_->display();
+    Window outer = viewerWindow();
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long sum = 0;
+    if (XQueryTree(d, outer, &root, &parent, &children, &count) && count > 0) {
+      XImage* image = XGetImage(d, children[0], 0, 0, 160, 120, AllPlanes, ZPixmap);
+      if (image) {
+        for (int y = 0; y < 120; y += 3)
+          for (int x = 0; x < 160; x += 3) sum = sum * 31 + XGetPixel(image, x, y);
+        XDestroyImage(image);
+      }
+    }
+    if (children) XFree(children);
+    return sum;
+  }
+
+  // Waits until the viewer has drawn `frames` new pictures: its loop has gone
+  // round that often since.
+  bool framesPass(int frames) {
+    unsigned long last = pictureChecksum();
+    int changes = 0;
+    return waitUntil(
+        [&] {
+          unsigned long now = pictureChecksum();
+          if (now != last) ++changes;
+          last = now;
+          return changes >= frames;
+        },
+        VIEWER_TIMEOUT_MS);
+  }
+
   // Holds Alt+Enter until the screen shows the change, as a person does, and
-  // lets go for a moment: the viewer looks at the keys once a frame, and its
-  // first frames and those that switch modes are slow.
+  // lets go until the viewer has drawn a few frames: it looks at the keys once
+  // a frame, and on a loaded machine its frames are slow.
   bool pressAltEnter(const std::function<bool()>& changed) {
-    if (!desktop_->xdotool("keydown Alt_L keydown Return")) return false;
+    if (!framesPass(2) || !desktop_->xdotool("keydown Alt_L keydown Return")) return false;
     bool seen = waitUntil(changed, CHANGE_TIMEOUT_MS);
-    return desktop_->xdotool("keyup Return keyup Alt_L sleep 1.5") && seen;
+    return desktop_->xdotool("keyup Return keyup Alt_L") && framesPass(3) && seen;
   }
 
   void closeViewer() {
@@ -161,7 +214,7 @@ protected:
 TEST_P(FullscreenXorg, AltEnterSwitchesToTheSmallestFittingModeAndBackWithEveryWindowInPlace) {
   Window other = desktop().createWindow("other window", {150, 620, 300, 200});
   ScreenRect otherBefore;
-  ASSERT_TRUE(settles([&] { return placement(other); }, [&](const ScreenRect&) { return desktop().isViewable(other); }))
+  ASSERT_TRUE(settles([&] { return placement(other); }, [&](const ScreenRect&) { return placed(other); }))
       << placement(other) << (desktop().isViewable(other) ? " viewable" : " not viewable");
   otherBefore = placement(other);
   startViewer();

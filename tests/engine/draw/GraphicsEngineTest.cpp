@@ -203,9 +203,15 @@ TEST_F(DrawFixture, BufferObjectsAreMadeAgainForANewContext) {
   vemo_Image immediateFirst = drawAndSnap();
   EXPECT_EQ(countDiffering(first, immediateFirst, WIDTH, HEIGHT), 0);
 
+  const int initsBefore = window->inits;
   window->hide();
   window->show();
-  pumpEvents(0.5);
+  uint32_t start = platform::timeGetTime();
+  while (window->inits == initsBefore && platform::timeGetTime() - start < 20000) {
+    window->redraw();
+    Fl::wait(0.05);
+  }
+  ASSERT_GT(window->inits, initsBefore) << "the window was not drawn again";
   vemo_Image immediateSecond = drawAndSnap();
   EXPECT_EQ(countDiffering(first, immediateSecond, WIDTH, HEIGHT), 0);
   window->setArrayMode(true);
