@@ -109,7 +109,6 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
   return depthRegionShows(shot, depth, playerPixels);
 }
 
-
 // A loaded machine can take seconds to the viewer's first frame: waits until
 // the sky shows right of the pictures.
 bool waitForFirstFrame(XClient& x, Window window) {
