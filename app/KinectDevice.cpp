@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/FrameRecorder.h"
 #include "app/PixelCopy.h"
 #include "engine/image/Image.h"
 #include "engine/scene/MatrixAdmin.h"
@@ -49,17 +50,19 @@ struct PictureStream {
   const char* missingFrameLine;  // printed when a signalled stream yields no frame
   int width, height, bufferWidth, frameBytes;
   void (*copy)(const uint8_t* bits, uint8_t* buffer);
+  void (FrameRecorder::*record)(const uint8_t* bits);
 };
 
 constexpr PictureStream COLOR_PICTURE{"video error!", COLOR_WIDTH, COLOR_HEIGHT, COLOR_BUFFER_WIDTH,
-                                      COLOR_PITCH * COLOR_HEIGHT, copyColor};
+                                      COLOR_PITCH * COLOR_HEIGHT, copyColor, &FrameRecorder::addColor};
 constexpr PictureStream DEPTH_PICTURE{"error", DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH,
-                                      DEPTH_PITCH * DEPTH_HEIGHT, copyDepth};
+                                      DEPTH_PITCH * DEPTH_HEIGHT, copyDepth, &FrameRecorder::addDepth};
 
 // When the stream's event is signalled: takes its next frame, copies the
-// locked pixels into an image of the stream's layout, and gives the frame back.
+// locked pixels into an image of the stream's layout (and to the recorder, if
+// any), and gives the frame back.
 void readPicture(SensorRuntime& runtime, EventHandle event, StreamHandle stream, const PictureStream& picture,
-                 vemo_Image& image) {
+                 vemo_Image& image, FrameRecorder* recorder) {
   if (waitForEvent(event, 0) != WAIT_SIGNALLED) return;
   const ImageFrame* frame = nullptr;
   if (runtime.nextFrame(stream, 0, &frame) < 0 || frame == nullptr) {
@@ -71,6 +74,7 @@ void readPicture(SensorRuntime& runtime, EventHandle event, StreamHandle stream,
   if (holds(locked, picture.frameBytes) && hasLayout(image, picture.width, picture.height, picture.bufferWidth)) {
     picture.copy(locked.bits, image.getBufPointer());
   }
+  if (recorder != nullptr && holds(locked, picture.frameBytes)) (recorder->*picture.record)(locked.bits);
   frame->texture->unlockRect(0);
   runtime.releaseFrame(stream, frame);
   image.markChanged();
@@ -129,11 +133,11 @@ bool KinectDevice::initialize() {
 }
 
 void KinectDevice::readColorFrame(vemo_Image& image) {
-  readPicture(runtime_, colorEvent_, colorStream_, COLOR_PICTURE, image);
+  readPicture(runtime_, colorEvent_, colorStream_, COLOR_PICTURE, image, recorder_);
 }
 
 void KinectDevice::readDepthFrame(vemo_Image& image) {
-  readPicture(runtime_, depthEvent_, depthStream_, DEPTH_PICTURE, image);
+  readPicture(runtime_, depthEvent_, depthStream_, DEPTH_PICTURE, image, recorder_);
 }
 
 void KinectDevice::readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]) {

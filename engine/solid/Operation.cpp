@@ -59,6 +59,22 @@ void vemo_Operation::record(int32_t code, std::initializer_list<int32_t> restore
   history_.Close();
 }
 
+bool vemo_Operation::edgeIDsFree(const char* method, int32_t edgeID, int32_t halfID1,
+                                 int32_t halfID2) {
+  if (idFree(db_->getEdgeIDs(), edgeID) && halfIDsFree(db_->getHalfIDs(), halfID1, halfID2))
+    return true;
+  fail(method, 0, ID_NOT_AVAILABLE);
+  return false;
+}
+
+int32_t vemo_Operation::makeEdgePair(int32_t edgeID, int32_t halfID1, int32_t halfID2, int32_t& p,
+                                     int32_t& q) {
+  const int32_t e = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
+  p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
+  q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
+  return e;
+}
+
 // ---- helpers on raw records
 
 namespace {
@@ -167,14 +183,9 @@ vemo_Edge vemo_Operation::MakeEdge1(const vemo_Vertex& u, const vemo_Vertex& w, 
     fail("MakeEdge1", 1, "Vertex Topology Error.");
     return vemo_Edge();
   }
-  if (!idFree(db_->getEdgeIDs(), edgeID) || !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
-    fail("MakeEdge1", 0, ID_NOT_AVAILABLE);
-    return vemo_Edge();
-  }
-  const vemo_Edge e = edgeID == -1 ? newEdge() : newEdgeWithID(edgeID);
-  const int32_t p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  const int32_t ei = e.handleID();
+  if (!edgeIDsFree("MakeEdge1", edgeID, halfID1, halfID2)) return vemo_Edge();
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
   db_->halfData(p) = vemo_HalfData{ui, q, q, ei, 0};
   db_->halfData(q) = vemo_HalfData{wi, p, p, ei, 0};
   db_->edgeData(ei).lH = p;
@@ -182,7 +193,7 @@ vemo_Edge vemo_Operation::MakeEdge1(const vemo_Vertex& u, const vemo_Vertex& w, 
   db_->vertexData(ui).oneH = p;
   db_->vertexData(wi).oneH = q;
   record(HISTORY_MAKE_EDGE1, {}, {ui, wi, ei, p, q});
-  return e;
+  return vemo_Edge(db_, ei);
 }
 
 namespace {
@@ -220,15 +231,10 @@ vemo_Edge vemo_Operation::MakeEdge2(const vemo_Vertex& u, const vemo_Vertex& w,
     fail("MakeEdge2", 4, "Half Edge Has Loop Error.");
     return vemo_Edge();
   }
-  if (!idFree(db_->getEdgeIDs(), edgeID) || !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
-    fail("MakeEdge2", 0, ID_NOT_AVAILABLE);
-    return vemo_Edge();
-  }
+  if (!edgeIDsFree("MakeEdge2", edgeID, halfID1, halfID2)) return vemo_Edge();
   const int32_t uOneH = db_->vertexData(ui).oneH;
-  const vemo_Edge e = edgeID == -1 ? newEdge() : newEdgeWithID(edgeID);
-  const int32_t p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  const int32_t ei = e.handleID();
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
   db_->halfData(p) = vemo_HalfData{ui, q, hp, ei, 0};
   db_->halfData(q) = vemo_HalfData{wi, hn, p, ei, 0};
   db_->halfData(hp).nH = p;
@@ -239,7 +245,7 @@ vemo_Edge vemo_Operation::MakeEdge2(const vemo_Vertex& u, const vemo_Vertex& w,
   if (setOneH) db_->vertexData(ui).oneH = p;
   record(HISTORY_MAKE_EDGE2, {ELEMENT_VERTEX, ui, uOneH}, {ui, wi, hp, hn, ei, p, q},
          {swapSides, setOneH});
-  return e;
+  return vemo_Edge(db_, ei);
 }
 
 vemo_Edge vemo_Operation::MakeEdge3(const vemo_Vertex& u, const vemo_Vertex& w,
@@ -273,15 +279,10 @@ vemo_Edge vemo_Operation::MakeEdge3(const vemo_Vertex& u, const vemo_Vertex& w,
     fail("MakeEdge3", 4, "Half Edge Has Loop Error.");
     return vemo_Edge();
   }
-  if (!idFree(db_->getEdgeIDs(), edgeID) || !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
-    fail("MakeEdge3", 0, ID_NOT_AVAILABLE);
-    return vemo_Edge();
-  }
+  if (!edgeIDsFree("MakeEdge3", edgeID, halfID1, halfID2)) return vemo_Edge();
   const int32_t uOneH = db_->vertexData(ui).oneH, wOneH = db_->vertexData(wi).oneH;
-  const vemo_Edge e = edgeID == -1 ? newEdge() : newEdgeWithID(edgeID);
-  const int32_t p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  const int32_t ei = e.handleID();
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
   db_->halfData(p) = vemo_HalfData{ui, d, a, ei, 0};
   db_->halfData(q) = vemo_HalfData{wi, b, c, ei, 0};
   db_->halfData(a).nH = p;
@@ -294,7 +295,7 @@ vemo_Edge vemo_Operation::MakeEdge3(const vemo_Vertex& u, const vemo_Vertex& w,
   if (setOneH2) db_->vertexData(wi).oneH = q;
   record(HISTORY_MAKE_EDGE3, {ELEMENT_VERTEX, ui, uOneH, ELEMENT_VERTEX, wi, wOneH},
          {ui, wi, a, b, c, d, ei, p, q}, {setOneH1, setOneH2});
-  return e;
+  return vemo_Edge(db_, ei);
 }
 
 bool vemo_Operation::DeleteEdge1(const vemo_Edge& e) {
@@ -583,10 +584,7 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
     fail("separateLoop", 0, ILLEGAL_ELEMENT);
     return vemo_Edge();
   }
-  if (!idFree(db_->getEdgeIDs(), edgeID) || !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
-    fail("separateLoop", 0, ID_NOT_AVAILABLE);
-    return vemo_Edge();
-  }
+  if (!edgeIDsFree("separateLoop", edgeID, halfID1, halfID2)) return vemo_Edge();
   if (!idFree(db_->getLoopIDs(), loopID)) {
     fail("separateLoop", 3, "Set Loop Error.");
     return vemo_Edge();
@@ -596,10 +594,8 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
   const int32_t loopOneH = db_->loopData(loop).oneH;
 
   // Link the new edge into the loop's cycle, splitting it in two.
-  const vemo_Edge e = edgeID == -1 ? newEdge() : newEdgeWithID(edgeID);
-  const int32_t a = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t b = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  const int32_t ei = e.handleID();
+  int32_t a = 0, b = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, a, b);
   db_->halfData(a) = vemo_HalfData{w1, a2, a1, ei, 0};
   db_->halfData(b) = vemo_HalfData{w2, n1, p2, ei, loop};
   db_->edgeData(ei).lH = a;
@@ -625,7 +621,7 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
   record(HISTORY_SEPARATE_LOOP,
          {ELEMENT_VERTEX, w1, w1OneH, ELEMENT_VERTEX, w2, w2OneH, ELEMENT_LOOP, loop, loopOneH},
          {a1, a2, newOneH, oldOneH, ei, a, b, created.handleID()}, {setOneH1, setOneH2});
-  return e;
+  return vemo_Edge(db_, ei);
 }
 
 void vemo_Operation::uniteLoopWork(int32_t e, int32_t keptLoopOneH) {

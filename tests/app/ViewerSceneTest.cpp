@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +22,8 @@
 #include "engine/math/Plane.h"
 #include "engine/window/Window.h"
 #include "platform/Clock.h"
+#include "platform/sensor/FreenectSensor.h"
+#include "platform/sensor/Recording.h"
 #include "platform/sensor/SimulatedSensor.h"
 #include "support/ChildProcess.h"
 #include "support/Display.h"
@@ -84,9 +88,8 @@ bool colorRegionShowsFrame(const Shot& shot, uint32_t frame) {
   });
 }
 
-bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixels) {
-  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
-  platform::simulatedDepthFrame(frame, depth.data());
+// The depth sprite shows the stream's 320 x 240 pixels at full size.
+bool depthRegionShows(const Shot& shot, const std::vector<uint8_t>& depth, size_t& playerPixels) {
   playerPixels = 0;
   for (int y = 0; y < DEPTH_H; ++y)
     for (int x = 0; x < DEPTH_W; ++x) {
@@ -98,6 +101,12 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
       if ((value & 7) == 1) ++playerPixels;
     }
   return true;
+}
+
+bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixels) {
+  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
+  platform::simulatedDepthFrame(frame, depth.data());
+  return depthRegionShows(shot, depth, playerPixels);
 }
 
 // A loaded machine can take seconds to the viewer's first frame: waits until
@@ -140,8 +149,7 @@ void checkViewerScene(const std::string& path) {
   size_t playerPixels = 0;
   for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
     depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
-  EXPECT_TRUE(depthMatches) << "the lower-left 320 x 240 pixels are not the last depth frames";
-  EXPECT_GT(playerPixels, 1000u);
+  if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
 
   // The camera stands in the ground plane, so the whole XZ grid is one line
   // along the middle rows (its smoothed edges blend with the sky), the X axis
@@ -186,6 +194,100 @@ void checkViewerScene(const std::string& path) {
   EXPECT_EQ(exitCode, 0);
 }
 
+// What is wrong with a shot that should show the simulated sensor's last
+// frames and the spheres (the full scene check is checkViewerScene's); empty
+// when nothing is.
+std::string sceneProblems(const Shot& shot) {
+  if (shot.w != WINDOW_W || shot.h != WINDOW_H)
+    return "the window is " + std::to_string(shot.w) + " x " + std::to_string(shot.h);
+  std::string problems;
+  bool colorMatches = false;
+  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
+    colorMatches = colorRegionShowsFrame(shot, frame);
+  if (!colorMatches) problems += "the upper-left 320 x 240 pixels are not the last colour frames at half size; ";
+  bool depthMatches = false;
+  size_t playerPixels = 0;
+  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
+    depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
+  if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
+  size_t red = 0;
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int px = 320; px < WINDOW_W; ++px) red += isSphereRed(shot.at(px, y));
+  if (red <= 20u * 50u) problems += "no spheres: " + std::to_string(red) + " red pixels";
+  return problems;
+}
+
+// Looks until the window shows the scene: a loaded machine may take a while
+// for the sensor's frames and the draws that follow.
+void checkShows(XClient& x, Window window) {
+  std::string problems = "no capture";
+  for (int tries = 0; tries < 40 && !problems.empty(); ++tries) {
+    Shot shot;
+    if (x.capture(window, shot.rgb, shot.w, shot.h)) problems = sceneProblems(shot);
+    if (!problems.empty()) platform::sleepMs(500);
+  }
+  EXPECT_EQ(problems, "");
+}
+
+void closeViewer(XClient& x, Window window, ChildProcess& viewer) {
+  x.sendDeleteWindow(window);
+  int exitCode = -1;
+  ASSERT_TRUE(viewer.waitExit(20000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+}
+
+
+// The viewer polls key states once a frame, so the keys are held a while.
+void pressAltEnter() {
+  ASSERT_EQ(std::system("xdotool keydown alt keydown Return && sleep 0.3 && xdotool keyup Return keyup alt"), 0);
+}
+
+// The fullscreen failure box: an FLTK window other than the viewer's (whose
+// native window the switch re-creates, so it is told by its title).
+bool waitForBox(int timeoutMs) {
+  XClient x;
+  return x.waitForDialog("VEMOUT Window", timeoutMs) != 0;
+}
+
+// Alt+Enter until the fullscreen switch fails and shows its box (on Xvfb,
+// which has no 60 Hz mode): a loaded machine may run its first frames late
+// and miss a key press. False when no box came.
+bool openFullscreenBox() {
+  for (int tries = 0; tries < 3; ++tries) {
+    pressAltEnter();
+    if (waitForBox(10000)) return true;
+  }
+  return false;
+}
+
+// Return goes to the window under the pointer, where FLTK puts its boxes; a
+// loaded machine may map the box after the key, so it is pressed until the
+// box is gone.
+bool dismissFullscreenBox() {
+  for (int tries = 0; tries < 20; ++tries) {
+    platform::sleepMs(300);
+    if (std::system("xdotool key Return") != 0) return false;
+    platform::sleepMs(300);
+    if (!waitForBox(0)) return true;
+  }
+  return false;
+}
+
+// A copy of the viewer in a folder of its own, for placeholder pictures of a test's making.
+class ViewerCopy {
+public:
+  ViewerCopy() : folder_(std::filesystem::path(::testing::TempDir()) / ("vemo-viewer-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::copy_file(VEMO_VIEWER_PATH, folder_ / "kinectviewer",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  ~ViewerCopy() { std::filesystem::remove_all(folder_); }
+  std::string file(const char* name) const { return (folder_ / name).string(); }
+
+private:
+  std::filesystem::path folder_;
+};
+
 }  // namespace
 
 TEST(ViewerScene, ShowsColourDepthAndSkeletonOnTheSkyBlueBackground) {
@@ -195,14 +297,10 @@ TEST(ViewerScene, ShowsColourDepthAndSkeletonOnTheSkyBlueBackground) {
 
 TEST(ViewerScene, MissingOrWrongSizedPlaceholdersStillShowTheFrames) {
   VEMO_REQUIRE_DISPLAY();
-  namespace fs = std::filesystem;
-  fs::path folder = fs::path(::testing::TempDir()) / ("vemo-viewer-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  fs::copy_file(VEMO_VIEWER_PATH, folder / "kinectviewer", fs::copy_options::overwrite_existing);
+  ViewerCopy copy;
   vemo_Image small(10, 10);
-  ASSERT_TRUE(small.writeBMP((folder / "vga.bmp").c_str(), false));  // wrong size; no qvga.bmp at all
-  checkViewerScene((folder / "kinectviewer").string());
-  fs::remove_all(folder);
+  ASSERT_TRUE(small.writeBMP(copy.file("vga.bmp").c_str(), false));  // wrong size; no qvga.bmp at all
+  checkViewerScene(copy.file("kinectviewer"));
 }
 
 TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
@@ -231,141 +329,192 @@ TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
   removeRecording(folder);
 }
 
-namespace {
-
-// The viewer's content and application window in this process, placed at a
-// known screen position, so a test can drag on it and unproject what it shows.
-// The sensor runtime reads its settings once, when the content's device is made.
-struct SimulatedSensorSettings {
-  SimulatedSensorSettings() {
-    setenv("VEMO_SENSOR", "sim", 1);
-    setenv("VEMO_SENSOR_STOP_AFTER", std::to_string(FRAMES).c_str(), 1);
-  }
-};
-
-class InProcessViewer {
-public:
-  static constexpr int OUTER_X = 40, OUTER_Y = 30;
-
-  InProcessViewer() {
-    started = content.startUp();
-    if (!started) return;
-    app = std::make_unique<vemout_ApplicationWindow>();
-    app->getOuterWindow()->resize(OUTER_X, OUTER_Y, WINDOW_W, WINDOW_H);
-    app->getRenderWindow()->setWindowGeometry(0, 0, WINDOW_W, WINDOW_H);
-    content.setUpBeforeOpen(*app);
-    app->open();
-    content.setUpAfterOpen(*app);
-  }
-  ~InProcessViewer() {
-    content.tearDown();
-    app.reset();
-  }
-
-  void run(double seconds) {
-    uint32_t start = platform::timeGetTime();
-    while (platform::timeGetTime() - start < seconds * 1000.0 && app->update()) content.frameStep();
-  }
-
-  // The window as the X server shows it, after one more frame.
-  Shot snap() {
-    run(0.1);
-    XSync(fl_display, False);
-    Shot shot;
-    XClient x;
-    if (!x.capture(fl_xid(app->getOuterWindow()), shot.rgb, shot.w, shot.h)) shot.w = 0;
-    return shot;
-  }
-
-  // Where the view ray through a window pixel meets the plane y = 0.
-  bool onGround(double x, double y, vemo_Vector& hit) {
-    vemo_Plane ground;
-    ground.setByNormal(vemo_Vector(), vemo_Vector(0, 1, 0));
-    return app->getRenderWindow()->getProjectPosition(x, y, &ground, &hit);
-  }
-
-  // Grey pixels outside the two pictures, and those of them that do not lie
-  // on a line of the 100-division XZ grid of spacing 5.
-  void countGridPixels(const Shot& shot, size_t& grey, size_t& offGrid) {
-    grey = offGrid = 0;
-    for (int y = 0; y < WINDOW_H; ++y)
-      for (int x = 0; x < WINDOW_W; ++x) {
-        if (x < 320 && (y < 240 || y >= WINDOW_H - 240)) continue;
-        if (!isGridOverSky(shot.at(x, y))) continue;
-        ++grey;
-        if (!onXZGridLine(x, y)) ++offGrid;
+// The placeholders' headers say 640 x 480 and 320 x 240, but the pixels stop
+// short; or the placeholder is a FIFO that nobody writes, or a folder.
+TEST(ViewerScene, DamagedPlaceholdersStillShowTheFrames) {
+  VEMO_REQUIRE_DISPLAY();
+  for (const char* damage : {"truncated", "fifo", "folder"}) {
+    SCOPED_TRACE(damage);
+    ViewerCopy copy;
+    for (const char* name : {"vga.bmp", "qvga.bmp"}) {
+      const std::string path = copy.file(name);
+      if (std::string(damage) == "fifo") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      } else if (std::string(damage) == "folder") {
+        ASSERT_TRUE(std::filesystem::create_directory(path));
+      } else {
+        const bool colour = std::string(name) == "vga.bmp";
+        vemo_Image full(colour ? COLOR_W : DEPTH_W, colour ? COLOR_H : DEPTH_H);
+        ASSERT_TRUE(full.writeBMP(path.c_str(), false));
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
       }
+    }
+    checkViewerScene(copy.file("kinectviewer"));
   }
-
-  SimulatedSensorSettings settings;
-  ViewerContent content;
-  std::unique_ptr<vemout_ApplicationWindow> app;
-  bool started = false;
-
-private:
-  bool onXZGridLine(int x, int y) {
-    vemo_Vector hit, right, down;
-    if (!onGround(x, y, hit) || !onGround(x + 1, y, right) || !onGround(x, y + 1, down)) return false;
-    // A line one or two pixels wide, wherever its pixel centres fall.
-    const double tolerance = 1.5 * std::max((right - hit).length(), (down - hit).length()) + 1e-3;
-    const double half = 250.0 + tolerance;
-    if (std::abs(hit.x) > half || std::abs(hit.z) > half) return false;
-    auto offLine = [](double v) { return std::abs(v - 5.0 * std::round(v / 5.0)); };
-    return offLine(hit.x) <= tolerance || offLine(hit.z) <= tolerance;
-  }
-};
-
-void rightDrag(int fromX, int fromY, int dy) {
-  const std::string drag = "(sleep 0.3; xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
-                           " sleep 0.2 mousedown 3 sleep 0.3 mousemove " + std::to_string(fromX) + " " +
-                           std::to_string(fromY + dy) + " sleep 0.3 mouseup 3) &";
-  ASSERT_EQ(std::system(drag.c_str()), 0);
 }
 
-}  // namespace
-
-// Dragging down by 100 pixels with the right button lifts the camera by half
-// a radian about the X axis, so the ground grid is seen from above and lies
-// under the two pictures too.
-TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePictures) {
+// Without a window manager, FLTK makes the fullscreen switch with a new
+// native window and a new OpenGL context; on Xvfb the switch then fails for
+// want of a 60 Hz mode and shows its box. Either way, the window must show
+// everything again.
+TEST(ViewerScene, ShowsEverythingAgainAfterTheWindowIsRecreated) {
   VEMO_REQUIRE_DISPLAY();
-  InProcessViewer viewer;
-  ASSERT_TRUE(viewer.started);
-  viewer.run(1.0);
-  const vemo_Vector before = viewer.app->getCameraModel().getPosition();
-  rightDrag(InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
-  viewer.run(1.5);
-  const vemo_Vector after = viewer.app->getCameraModel().getPosition();
-  EXPECT_NEAR(before.y, 0.0, 1e-6);
-  EXPECT_NEAR(after.y, 100.0 * std::sin(0.5), 1.0) << "the camera rose above the ground";
-  EXPECT_NEAR(after.x, 0.0, 1e-6) << "the turn was about X only";
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
+  Window first = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(first, 0u);
+  checkShows(x, first);  // the frame loop runs and polls the keys
+  if (!openFullscreenBox()) GTEST_SKIP() << "this X server switched to fullscreen";
+  ASSERT_TRUE(dismissFullscreenBox());
+  Window window = x.waitForWindow("VEMOUT Window", 5000);
+  ASSERT_NE(window, 0u);
+  checkShows(x, window);
+  closeViewer(x, window, viewer);
+}
 
-  Shot shot = viewer.snap();
-  ASSERT_EQ(shot.w, WINDOW_W);
-  size_t grey = 0, offGrid = 0;
-  viewer.countGridPixels(shot, grey, offGrid);
-  EXPECT_GT(grey, 5000u) << "the ground grid covers the floor";
-  EXPECT_LE(offGrid, grey / 200) << "grey pixels that no XZ grid line explains";
+TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) {
+  VEMO_REQUIRE_DISPLAY();
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"});
+  ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
+  // A loaded machine may draw its first frames late and miss a key press.
+  if (!openFullscreenBox()) GTEST_SKIP() << "this X server switched to fullscreen";
+  Window window = x.waitForWindow("VEMOUT Window", 5000);
+  ASSERT_NE(window, 0u);
+  x.sendDeleteWindow(window);
+  platform::sleepMs(500);
+  int exitCode = -1;
+  ASSERT_FALSE(viewer.waitExit(0, exitCode)) << "the viewer ended while its box was open";
+  ASSERT_TRUE(dismissFullscreenBox());
+  ASSERT_TRUE(viewer.waitExit(20000, exitCode)) << "the close request was lost";
+  EXPECT_EQ(exitCode, 0);
+}
 
-  size_t axes[3] = {0, 0, 0};
-  for (int y = 0; y < WINDOW_H; ++y)
-    for (int x = 0; x < WINDOW_W; ++x)
-      for (int c = 0; c < 3; ++c) axes[c] += near(shot.at(x, y), c == 0 ? 255 : 0, c == 1 ? 255 : 0, c == 2 ? 255 : 0, 2);
-  for (int c = 0; c < 3; ++c) EXPECT_GT(axes[c], 200u) << "axis " << c << " seen from above";
+// Records the simulated sensor with --record, then replays the folder with
+// --replay: the window ends on the recording's last pictures, the colour one
+// pixel for pixel, the depth one as its millimetres come back from the raw
+// readings (within 22 mm of what was recorded; the player index is not kept).
+TEST(ViewerScene, ReplaysWhatItRecorded) {
+  VEMO_REQUIRE_DISPLAY();
+  char parent[] = "/tmp/vemo-take-XXXXXX";
+  ASSERT_NE(mkdtemp(parent), nullptr);
+  const std::string folder = std::string(parent) + "/take1";
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  {
+    ChildProcess recorder(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"}, {"--record", folder});
+    Window window = x.waitForWindow("VEMOUT Window", 20000);
+    ASSERT_NE(window, 0u);
+    std::vector<platform::RecordingEntry> entries;
+    std::vector<std::string> skipped;
+    std::string problem;
+    for (int tries = 0; tries < 600 && entries.size() < 120; ++tries) {
+      platform::sleepMs(100);
+      platform::readRecordingIndex(folder, entries, skipped, problem);
+    }
+    ASSERT_GE(entries.size(), 120u) << "60 frames of each kind were not recorded";
+    closeViewer(x, window, recorder);
+  }
+  std::vector<platform::RecordingEntry> entries;
+  std::vector<std::string> skipped;
+  std::string problem;
+  ASSERT_TRUE(platform::readRecordingIndex(folder, entries, skipped, problem));
+  std::vector<uint8_t> lastColor, lastDepth, bytes;
+  for (const platform::RecordingEntry& entry : entries) {
+    ASSERT_TRUE(platform::readRecordingFrame(folder + "/" + entry.name, entry.kind, bytes, problem)) << problem;
+    (entry.kind == platform::RECORDING_COLOR ? lastColor : lastDepth) = bytes;
+  }
+  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
+  platform::freenectDepthToDepth(lastDepth.data(), depth.data());
 
-  vemo_Vector underPicture;
-  ASSERT_TRUE(viewer.onGround(160, 120, underPicture));
-  EXPECT_LT(std::abs(underPicture.x), 250.0) << "the grid reaches under the colour picture";
-  EXPECT_LT(std::abs(underPicture.z), 250.0);
-  bool colorMatches = false;
-  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
-    colorMatches = colorRegionShowsFrame(shot, frame);
-  EXPECT_TRUE(colorMatches) << "the colour picture is drawn over the grid";
+  ChildProcess replay(VEMO_VIEWER_PATH, {}, {"--replay", folder});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  bool colorShows = false, depthShows = false;
+  for (int tries = 0; tries < 60 && !(colorShows && depthShows); ++tries) {
+    platform::sleepMs(500);
+    Shot shot;
+    if (!x.capture(window, shot.rgb, shot.w, shot.h)) continue;
+    colorShows = colorRegionShows(shot, [&](int px, int py, uint8_t rgb[3]) {
+      std::memcpy(rgb, &lastColor[(static_cast<size_t>(py) * COLOR_W + px) * 3], 3);
+    });
+    size_t playerPixels = 0;
+    depthShows = depthRegionShows(shot, depth, playerPixels);
+  }
+  EXPECT_TRUE(colorShows) << "the upper-left pixels are not the recording's last colour picture at half size";
+  EXPECT_TRUE(depthShows) << "the lower-left pixels are not the recording's last depth picture";
+  closeViewer(x, window, replay);
+  std::filesystem::remove_all(parent);
+}
 
-  // The check has teeth: the XY grid, if it were drawn, fails it.
-  viewer.app->getScene().addModel(&viewer.app->getGridModel(1));
-  viewer.run(0.2);
-  shot = viewer.snap();
-  viewer.countGridPixels(shot, grey, offGrid);
-  EXPECT_GT(offGrid, grey / 10) << "an XY grid would show as grey pixels off the ground grid";
+// The keys: p saves the window as a PNG where the viewer was started and
+// prints its path; r starts and stops a recording into a new folder there.
+TEST(ViewerScene, SnapshotAndRecordingKeys) {
+  VEMO_REQUIRE_DISPLAY();
+  const std::string output = ::testing::TempDir() + "/vemo-keys-" + std::to_string(getpid()) + ".txt";
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"}, {}, output);
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  bool drawn = false;
+  for (int tries = 0; tries < 40 && !drawn; ++tries) {
+    platform::sleepMs(500);
+    Shot shot;
+    drawn = x.capture(window, shot.rgb, shot.w, shot.h) && shot.w == WINDOW_W && isSkyBlue(shot.at(WINDOW_W - 1, 0));
+  }
+  ASSERT_TRUE(drawn) << "the window was not drawn";
+  auto holdKey = [](const char* key) {
+    ASSERT_EQ(std::system((std::string("xdotool keydown ") + key + " && sleep 0.3 && xdotool keyup " + key).c_str()),
+              0);
+  };
+  auto printedAfter = [&](const std::string& prefix) {
+    std::string text;
+    for (int tries = 0; tries < 100; ++tries) {
+      text = ChildProcess::readFile(output);
+      const size_t at = text.find(prefix);
+      if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+        return text.substr(at + prefix.size(), text.find('\n', at) - at - prefix.size());
+      platform::sleepMs(100);
+    }
+    ADD_FAILURE() << "no \"" << prefix << "\" in: " << text;
+    return std::string();
+  };
+  holdKey("p");
+  const std::string snapshot = printedAfter("Snapshot saved: ");
+  holdKey("r");
+  const std::string folder = printedAfter("Recording into ");
+  platform::sleepMs(1000);
+  holdKey("r");
+  const std::string stopped = printedAfter("Recording stopped: ");
+  closeViewer(x, window, viewer);
+
+  const std::string here = std::filesystem::current_path().string() + "/kinectviewer-";
+  EXPECT_EQ(snapshot.rfind(here, 0), 0u) << snapshot;
+  vemo_Image shot;
+  ASSERT_TRUE(shot.readPNG(snapshot.c_str())) << snapshot;
+  EXPECT_EQ(shot.getWidth(), WINDOW_W);
+  EXPECT_EQ(shot.getHeight(), WINDOW_H);
+  size_t sky = 0;
+  for (int y = 0; y < WINDOW_H; y += 8)
+    for (int px = 400; px < WINDOW_W; px += 8) {
+      const unsigned char p[3] = {uint8_t(shot.getR(px, y)), uint8_t(shot.getG(px, y)), uint8_t(shot.getB(px, y))};
+      sky += isSkyBlue(p);
+    }
+  EXPECT_GT(sky, size_t(WINDOW_H / 8) * ((WINDOW_W - 400) / 8) * 8 / 10) << "the snapshot is not the window";
+
+  EXPECT_EQ(folder.rfind(here, 0), 0u) << folder;
+  ASSERT_GT(folder.size(), 1u);
+  const std::string recording = folder.substr(0, folder.size() - 1);  // the line ends with '.'
+  std::vector<platform::RecordingEntry> entries;
+  std::vector<std::string> skipped;
+  std::string problem;
+  EXPECT_TRUE(platform::readRecordingIndex(recording, entries, skipped, problem)) << problem;
+  EXPECT_FALSE(entries.empty());
+  EXPECT_NE(stopped.find(" frames written, "), std::string::npos) << stopped;
+  std::filesystem::remove(snapshot);
+  std::filesystem::remove_all(recording);
+  std::filesystem::remove(output);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const CONFIG = VEMO_TEST_SOURCE_DIR "/util/desktop/dummy-60hz.conf";
+const char* const CONFIG = VEMO_TEST_SOURCE_DIR "/app/desktop/dummy-60hz.conf";
 const char* const VIEWER_TITLE = "VEMOUT Window";
 constexpr int VIEWER_TIMEOUT_MS = 30000;
 constexpr int CHANGE_TIMEOUT_MS = 10000;
