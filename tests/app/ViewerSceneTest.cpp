@@ -149,7 +149,8 @@ void checkViewerScene(const std::string& path) {
   size_t playerPixels = 0;
   for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
     depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
-  if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
+  EXPECT_TRUE(depthMatches) << "the lower-left 320 x 240 pixels are not the last depth frames";
+  EXPECT_GT(playerPixels, 1000u);
 
   // The camera stands in the ground plane, so the whole XZ grid is one line
   // along the middle rows (its smoothed edges blend with the sky), the X axis
