@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the image fuzz targets with clang and runs each for a bounded time.
-#   fuzz/run.sh [seconds per target, default 180]
+# Builds the image and character-decoder fuzz targets with clang and runs each for a bounded time.
+#   fuzz/run.sh [seconds per target, default 180] [target ...]
+# Without targets every one runs: Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter.
 # Seeds come from ImageMagick when it is installed; crashes land in
 # build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
+targets=("${@:2}")
+[ ${#targets[@]} -eq 0 ] && targets=(Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ not found: fuzz targets not built" >&2
@@ -16,6 +19,14 @@ cmake --build build-fuzz -j2
 
 seeds=build-fuzz/seeds
 mkdir -p "$seeds"/Bmp "$seeds"/Png "$seeds"/Jpeg build-fuzz/artifacts
+for decoder in JIS EUC SJIS Unicode; do mkdir -p "$seeds"/${decoder}Decoder; done
+printf '\x1b$B\x30\x21\x24\x22\x1b(B A\x1b(J\\\x1b$(D\x22\x37\x1b.A\x1bNi\x0e\x0f\x8e\xe9\n' >"$seeds"/JISDecoder/mixed
+printf '\xb0\xa1\xa4\xa2\x8e\xb1\x8f\xa2\xb7\xad\xa1\xf9\xa1A\n' >"$seeds"/EUCDecoder/mixed
+printf '\x88\x9f\x82\xa0\xb1\x87\x40\xed\x40\xfa\x40\xfdA\r\n' >"$seeds"/SJISDecoder/mixed
+printf '\x00A\xc3\xa9\xe3\x81\x82\xf0\x9f\x98\x80' >"$seeds"/UnicodeDecoder/utf8
+printf '\x01\xff\xfeB0=\xd8\x00\xde' >"$seeds"/UnicodeDecoder/utf16
+mkdir -p "$seeds"/Converter
+printf '\x03\x82\xa0\x88\x9f\xe3\x81\x82\xc3\xa9\xf0\x9f\x98\x80\xb1A\n' >"$seeds"/Converter/mixed
 magick=/usr/bin/convert
 if [ -x "$magick" ] && [ -z "$(ls -A "$seeds"/Bmp)" ]; then
   small="rose: -resize 12x9!"
@@ -39,7 +50,7 @@ fi
 # refuses single allocations over 4 GiB (the reader reports IMAGE_MEMORY_ERROR).
 export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=4096:detect_leaks=1
 status=0
-for format in Bmp Png Jpeg; do
+for format in "${targets[@]}"; do
   mkdir -p build-fuzz/corpus/$format
   log=build-fuzz/$format.log
   echo "== $format: ${seconds}s"
