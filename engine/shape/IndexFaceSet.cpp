@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "engine/file/D3DXAnimation.h"
+#include "engine/file/DXFParser.h"
+#include "engine/file/SMFParser.h"
+#include "engine/file/STLParser.h"
+#include "engine/file/VRMLParser.h"
 
 namespace {
 
@@ -466,12 +470,28 @@ void vemo_IndexFaceSet::clearData() {}
 
 // The polygon-model readers and writers attach themselves to the face set;
 // without one for the format the call fails and the face set stays as it is.
-bool vemo_IndexFaceSet::loadSMF(std::string) { return false; }
-bool vemo_IndexFaceSet::loadVRML(std::string, bool, bool) { return false; }
-bool vemo_IndexFaceSet::loadSTL(std::string, bool, double) { return false; }
+bool vemo_IndexFaceSet::loadSMF(std::string fileName) {
+  vemo_SMFParser parser;
+  parser.setTarget(this);
+  return parser.readSMFFile(fileName);
+}
+bool vemo_IndexFaceSet::loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) {
+  vemo_VRMLParser parser;
+  parser.setTarget(this);
+  return parser.readVRMLFile(fileName, materialFlag, mergeFlag);
+}
+bool vemo_IndexFaceSet::loadSTL(std::string fileName, bool mergeFlag, double) {
+  vemo_STLParser parser;
+  parser.setTarget(this);
+  return parser.readSTLFile(fileName, mergeFlag);
+}
 bool vemo_IndexFaceSet::loadHRC(std::string) { return false; }
 bool vemo_IndexFaceSet::loadRDS(std::string, bool) { return false; }
-bool vemo_IndexFaceSet::loadDXF(std::string, bool) { return false; }
+bool vemo_IndexFaceSet::loadDXF(std::string fileName, bool mergeFlag) {
+  vemo_DXFParser parser;
+  parser.setTarget(this);
+  return parser.readDXFFile(fileName, mergeFlag);
+}
 bool vemo_IndexFaceSet::loadMQO(std::string, std::string, int, int, int) { return false; }
 bool vemo_IndexFaceSet::saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&,
                                  const vemo_Material*, bool) {

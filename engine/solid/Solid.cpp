@@ -1,5 +1,9 @@
 #include "engine/solid/Solid.h"
 
+#include "engine/file/DXFParser.h"
+#include "engine/file/SMFParser.h"
+#include "engine/file/STLParser.h"
+#include "engine/file/VRMLParser.h"
 #include "engine/solid/IFSetHandle.h"
 
 vemo_Solid::vemo_Solid() { setObjectType(OBJ_HALF_EDGE_SOLID); }
@@ -43,12 +47,28 @@ void vemo_Solid::copySolid(const vemo_Solid& other) {
   clearDrawLists();
 }
 
-bool vemo_Solid::loadSMF(std::string) { return false; }
-bool vemo_Solid::loadVRML(std::string, bool, bool) { return false; }
-bool vemo_Solid::loadSTL(std::string, bool, double) { return false; }
+bool vemo_Solid::loadSMF(std::string fileName) {
+  vemo_SMFParser parser;
+  parser.setTarget(this);
+  return parser.readSMFFile(fileName);
+}
+bool vemo_Solid::loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) {
+  vemo_VRMLParser parser;
+  parser.setTarget(this);
+  return parser.readVRMLFile(fileName, materialFlag, mergeFlag);
+}
+bool vemo_Solid::loadSTL(std::string fileName, bool mergeFlag, double) {
+  vemo_STLParser parser;
+  parser.setTarget(this);
+  return parser.readSTLFile(fileName, mergeFlag);
+}
 bool vemo_Solid::loadHRC(std::string) { return false; }
 bool vemo_Solid::loadRDS(std::string, bool) { return false; }
-bool vemo_Solid::loadDXF(std::string, bool) { return false; }
+bool vemo_Solid::loadDXF(std::string fileName, bool mergeFlag) {
+  vemo_DXFParser parser;
+  parser.setTarget(this);
+  return parser.readDXFFile(fileName, mergeFlag);
+}
 bool vemo_Solid::loadMQO(std::string, std::string, int, int, int) { return false; }
 bool vemo_Solid::saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&,
                           const vemo_Material*, bool) {
