@@ -66,12 +66,6 @@ bool vemo_DXFParser::readDXF(vemo_TextInput& in, bool mergeFlag) {
   std::vector<vemo_Vector> vertices;
   std::vector<std::vector<int>> faces;
   vemo_HeapBase merged;
-  const auto addCorner = [&](const vemo_Vector& p) {
-    int number = static_cast<int>(vertices.size()) + 1;
-    if (mergeFlag) number = merged.lookupOrInsert(p);
-    if (number == static_cast<int>(vertices.size()) + 1) vertices.push_back(p);
-    return number;
-  };
   std::string line, value;
   Entity entity;
   bool inside = false;
@@ -84,7 +78,7 @@ bool vemo_DXFParser::readDXF(vemo_TextInput& in, bool mergeFlag) {
     if (hasWord(line, "0")) {
       const bool quad = entity.fourthGiven && !(entity.corner[3] == entity.corner[2]);
       std::vector<int> face;
-      for (int k = 0; k < (quad ? 4 : 3); ++k) face.push_back(addCorner(entity.corner[k]));
+      for (int k = 0; k < (quad ? 4 : 3); ++k) face.push_back(vemo_appendVertex(vertices, merged, mergeFlag, entity.corner[k]));
       faces.push_back(face);
       inside = false;
       continue;

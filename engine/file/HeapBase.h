@@ -3,6 +3,7 @@
 // appearance; the readers merge equal vertices through it. Positions whose
 // components differ by less than 1e-12 count as equal.
 #include <map>
+#include <vector>
 
 #include "engine/math/Vector.h"
 
@@ -23,3 +24,8 @@ private:
   // A balanced tree instead of a sorted array keeps insertion logarithmic.
   std::map<vemo_Vector, int, Less> numbers_;
 };
+
+// Appends the position as the next vertex, or with mergeFlag reuses the
+// vertex of an equal position seen before; returns its 1-based number.
+int vemo_appendVertex(std::vector<vemo_Vector>& vertices, vemo_HeapBase& merged, bool mergeFlag,
+                      const vemo_Vector& position);

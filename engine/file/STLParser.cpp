@@ -82,10 +82,7 @@ bool vemo_STLParser::readSTL(vemo_TextInput& in, bool mergeFlag) {
       p.x = toDouble(nextWord(rest));
       p.y = toDouble(nextWord(rest));
       p.z = toDouble(nextWord(rest));
-      int number = static_cast<int>(vertices.size()) + 1;
-      if (mergeFlag) number = merged.lookupOrInsert(p);
-      if (number == static_cast<int>(vertices.size()) + 1) vertices.push_back(p);
-      loop.push_back(number);
+      loop.push_back(vemo_appendVertex(vertices, merged, mergeFlag, p));
     }
   }
   if (loopOpen) return fail(in, "loop still open at the end of the file");

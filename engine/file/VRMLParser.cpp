@@ -137,23 +137,17 @@ bool vemo_VRMLParser::readVRML(vemo_TextInput& in, bool materialFlag, bool merge
     bool hasPoints = false, hasIndices = false;
     if (!bracketList(extent, "Coordinate", points, hasPoints))
       return fail("Shape " + std::to_string(shapeNumber) + ": point list without [ ]");
+    // Points are read as one stream of numbers, three to a point: exporters
+    // put one point or several comma-separated points on a line.
     std::vector<int> pointVertex;
-    const char separator = points.find(',') < points.find('\n') ? ',' : '\n';
-    while (!points.empty()) {
-      const size_t cut = points.find(separator);
-      View piece = points.substr(0, cut);
-      points.remove_prefix(cut == View::npos ? points.size() : cut + 1);
-      const size_t first = piece.find_first_of("-.0123456789");
-      if (first == View::npos) continue;
-      piece.remove_prefix(first);
-      vemo_Vector p;
-      p.x = toDouble(nextWord(piece));
-      p.y = toDouble(nextWord(piece));
-      p.z = toDouble(nextWord(piece));
-      int number = static_cast<int>(vertices.size()) + 1;
-      if (mergeFlag) number = merged.lookupOrInsert(p);
-      if (number == static_cast<int>(vertices.size()) + 1) vertices.push_back(p);
-      pointVertex.push_back(number);
+    double xyz[3];
+    int filled = 0;
+    for (View word = nextWord(points); !word.empty(); word = nextWord(points)) {
+      if (word.find_first_of("-.0123456789") != 0 && word[0] != '+') continue;
+      xyz[filled++] = toDouble(word);
+      if (filled < 3) continue;
+      filled = 0;
+      pointVertex.push_back(vemo_appendVertex(vertices, merged, mergeFlag, vemo_Vector(xyz[0], xyz[1], xyz[2])));
     }
 
     if (!bracketList(extent, "coordIndex", indices, hasIndices))

@@ -278,3 +278,17 @@ TEST(ReaderTest, DamagedInputNeverCrashes) {
     }
   }
 }
+
+TEST(ReaderTest, VrmlPointsMayShareLinesAfterALineEnd) {
+  const std::string text =
+      "#VRML V2.0 utf8\nShape { coord Coordinate { point [\n 0 0 0, 1 0 0,\n 1 1 0, 0 1 0\n] }\n"
+      " coordIndex [ 0, 1, 2, -1,\n 0, 2, 3 ] }\n";
+  FaceCollector target;
+  vemo_VRMLParser parser;
+  parser.setTarget(&target);
+  ASSERT_TRUE(parser.readVRMLData(text.data(), text.size(), false, false)) << parser.getFailure();
+  ASSERT_EQ(target.vertices.size(), 4u);
+  EXPECT_DOUBLE_EQ(target.vertices[3].y, 1.0);
+  EXPECT_EQ(target.faces, (std::vector<std::vector<int>>{{1, 2, 3}, {1, 3, 4}})) << "a last face without -1 counts";
+  EXPECT_EQ(target.materialIDs, (std::vector<int>{-1, -1}));
+}
