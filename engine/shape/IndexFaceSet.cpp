@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "engine/file/D3DXAnimation.h"
+#include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
 #include "engine/file/SMFParser.h"
+#include "engine/file/STLOut.h"
 #include "engine/file/STLParser.h"
+#include "engine/file/VRMLOut.h"
 #include "engine/file/VRMLParser.h"
 
 namespace {
@@ -493,10 +496,13 @@ bool vemo_IndexFaceSet::loadDXF(std::string fileName, bool mergeFlag) {
   return parser.readDXFFile(fileName, mergeFlag);
 }
 bool vemo_IndexFaceSet::loadMQO(std::string, std::string, int, int, int) { return false; }
-bool vemo_IndexFaceSet::saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&,
-                                 const vemo_Material*, bool) {
-  return false;
+bool vemo_IndexFaceSet::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
+                          const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
+                          bool triFlag) {
+  return vemo_VRMLOut(this).writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
 }
-bool vemo_IndexFaceSet::saveVRML(std::string, const vemo_Material*, bool) { return false; }
-bool vemo_IndexFaceSet::saveSTL(std::string) { return false; }
-bool vemo_IndexFaceSet::saveDXF(std::string, bool) { return false; }
+bool vemo_IndexFaceSet::saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) {
+  return vemo_VRMLOut(this).writeVRMLFile(fileName, material, triFlag);
+}
+bool vemo_IndexFaceSet::saveSTL(std::string fileName) { return vemo_STLOut(this).writeSTLFile(fileName); }
+bool vemo_IndexFaceSet::saveDXF(std::string fileName, bool triFlag) { return vemo_DXFOut(this).writeDXFFile(fileName, triFlag); }

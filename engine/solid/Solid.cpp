@@ -1,8 +1,11 @@
 #include "engine/solid/Solid.h"
 
+#include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
 #include "engine/file/SMFParser.h"
+#include "engine/file/STLOut.h"
 #include "engine/file/STLParser.h"
+#include "engine/file/VRMLOut.h"
 #include "engine/file/VRMLParser.h"
 #include "engine/solid/IFSetHandle.h"
 
@@ -70,10 +73,13 @@ bool vemo_Solid::loadDXF(std::string fileName, bool mergeFlag) {
   return parser.readDXFFile(fileName, mergeFlag);
 }
 bool vemo_Solid::loadMQO(std::string, std::string, int, int, int) { return false; }
-bool vemo_Solid::saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&,
-                          const vemo_Material*, bool) {
-  return false;
+bool vemo_Solid::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
+                          const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
+                          bool triFlag) {
+  return vemo_VRMLOut(this).writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
 }
-bool vemo_Solid::saveVRML(std::string, const vemo_Material*, bool) { return false; }
-bool vemo_Solid::saveSTL(std::string) { return false; }
-bool vemo_Solid::saveDXF(std::string, bool) { return false; }
+bool vemo_Solid::saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) {
+  return vemo_VRMLOut(this).writeVRMLFile(fileName, material, triFlag);
+}
+bool vemo_Solid::saveSTL(std::string fileName) { return vemo_STLOut(this).writeSTLFile(fileName); }
+bool vemo_Solid::saveDXF(std::string fileName, bool triFlag) { return vemo_DXFOut(this).writeDXFFile(fileName, triFlag); }

@@ -1,8 +1,8 @@
 #pragma once
 // The half-edge solid as a drawable polygon shape: built from face lists,
 // from the primitive generators or by the modelling operations. A failed
-// build leaves an empty solid. STL, SMF, DXF and VRML files are read; the
-// other load operations and the save operations answer false.
+// build leaves an empty solid. STL, SMF, DXF and VRML files are read and
+// STL, DXF and VRML files written; the other load operations answer false.
 #include <string>
 #include <vector>
 
