@@ -6,6 +6,8 @@
 #include "engine/file/D3DXAnimation.h"
 #include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
+#include "engine/file/HRCParser.h"
+#include "engine/file/RDSParser.h"
 #include "engine/file/SMFParser.h"
 #include "engine/file/STLOut.h"
 #include "engine/file/STLParser.h"
@@ -488,8 +490,16 @@ bool vemo_IndexFaceSet::loadSTL(std::string fileName, bool mergeFlag, double) {
   parser.setTarget(this);
   return parser.readSTLFile(fileName, mergeFlag);
 }
-bool vemo_IndexFaceSet::loadHRC(std::string) { return false; }
-bool vemo_IndexFaceSet::loadRDS(std::string, bool) { return false; }
+bool vemo_IndexFaceSet::loadHRC(std::string fileName) {
+  vemo_HRCParser parser;
+  parser.setTarget(this);
+  return parser.readHRCFile(fileName);
+}
+bool vemo_IndexFaceSet::loadRDS(std::string fileName, bool mergeFlag) {
+  vemo_RDSParser parser;
+  parser.setTarget(this);
+  return parser.readRDSFile(fileName, mergeFlag);
+}
 bool vemo_IndexFaceSet::loadDXF(std::string fileName, bool mergeFlag) {
   vemo_DXFParser parser;
   parser.setTarget(this);

@@ -2,7 +2,10 @@
 
 #include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
+#include "engine/file/HRCParser.h"
+#include "engine/file/RDSParser.h"
 #include "engine/file/SMFParser.h"
+#include "engine/file/SRFParser.h"
 #include "engine/file/STLOut.h"
 #include "engine/file/STLParser.h"
 #include "engine/file/VRMLOut.h"
@@ -65,8 +68,22 @@ bool vemo_Solid::loadSTL(std::string fileName, bool mergeFlag, double) {
   parser.setTarget(this);
   return parser.readSTLFile(fileName, mergeFlag);
 }
-bool vemo_Solid::loadHRC(std::string) { return false; }
-bool vemo_Solid::loadRDS(std::string, bool) { return false; }
+bool vemo_Solid::loadHRC(std::string fileName) {
+  vemo_HRCParser parser;
+  parser.setTarget(this);
+  return parser.readHRCFile(fileName);
+}
+bool vemo_Solid::loadRDS(std::string fileName, bool mergeFlag) {
+  vemo_RDSParser parser;
+  parser.setTarget(this);
+  return parser.readRDSFile(fileName, mergeFlag);
+}
+
+bool vemo_Solid::loadSRF(std::string fileName) {
+  vemo_SRFParser parser;
+  parser.setTarget(this);
+  return parser.readSRFFile(fileName);
+}
 bool vemo_Solid::loadDXF(std::string fileName, bool mergeFlag) {
   vemo_DXFParser parser;
   parser.setTarget(this);
