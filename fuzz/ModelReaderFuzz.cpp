@@ -1,6 +1,7 @@
 // One model-file reader on arbitrary bytes, filling a target that checks the
 // lists it is handed: every face number must name a vertex of the list
-// (SMF passes the file's numbers through and leaves that check to the shape).
+// (SMF and HRC pass the file's numbers through and leave that check to the
+// shape).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "engine/file/DXFParser.h"
+#include "engine/file/HRCParser.h"
+#include "engine/file/RDSParser.h"
 #include "engine/file/SMFParser.h"
+#include "engine/file/SRFParser.h"
 #include "engine/file/STLParser.h"
 #include "engine/file/VRMLParser.h"
 #include "engine/math/Vector.h"
@@ -65,6 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vemo_VRMLParser parser;
   parser.setTarget(&target);
   parser.readVRMLData(text, size, merge, merge);
+#elif defined(FUZZ_HRC)
+  target.checkNumbers = false;
+  vemo_HRCParser parser;
+  parser.setTarget(&target);
+  parser.readHRCData(text, size);
+#elif defined(FUZZ_RDS)
+  vemo_RDSParser parser;
+  parser.setTarget(&target);
+  parser.readRDSData(text, size, merge);
+#elif defined(FUZZ_SRF)
+  vemo_SRFParser parser;
+  parser.setTarget(&target);
+  parser.readSRFData(text, size);
 #endif
   return 0;
 }
