@@ -100,12 +100,18 @@ bool vemo_IndexFaceSet::moveVertex(int vertex, double x, double y, double z, int
   return true;
 }
 
+void vemo_IndexFaceSet::markGeometryChanged() {
+  static uint64_t lastVersion = 0;
+  geometryVersion_ = ++lastVersion;
+}
+
 void vemo_IndexFaceSet::storePosition(int index, double x, double y, double z) {
   float* p = &pos_[3 * static_cast<size_t>(index)];
   p[0] = static_cast<float>(x);
   p[1] = static_cast<float>(y);
   p[2] = static_cast<float>(z);
   modifyFlag_ = true;
+  markGeometryChanged();
   if (!movedMark_[static_cast<size_t>(index)]) {
     movedMark_[static_cast<size_t>(index)] = 1;
     movedVertices_.push_back(index);
@@ -125,7 +131,9 @@ vemo_Vector vemo_IndexFaceSet::getVertexNormal(int vertex, int order) const {
 }
 
 bool vemo_IndexFaceSet::setVertexNormal(int vertex, const vemo_Vector& n, int order) {
-  return writeTriple(vertexNormal_, vertex - order, n);
+  if (!writeTriple(vertexNormal_, vertex - order, n)) return false;
+  markGeometryChanged();
+  return true;
 }
 
 bool vemo_IndexFaceSet::setFaceMaterialID(int face, int id) {
@@ -161,6 +169,7 @@ bool vemo_IndexFaceSet::allocate(int faceCount, int vertsPerFace, int vertexCoun
   faceMaterialUsed_ = false;
   modifyFlag_ = true;
   faceNormalComputations_ = 0;
+  markGeometryChanged();
   return true;
 }
 
@@ -399,6 +408,7 @@ void vemo_IndexFaceSet::cloneShape(vemo_IndexFaceSet* source) {
   palette_ = source->palette_;
   pos_ = source->pos_;
   restPos_ = source->restPos_;
+  markGeometryChanged();
   vertexNormal_ = source->vertexNormal_;
   faceNormal_ = source->faceNormal_;
   faceIndex_ = source->faceIndex_;

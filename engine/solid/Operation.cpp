@@ -419,7 +419,7 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     vemo_Loop created = loopID == -1 ? newLoop() : newLoopWithID(loopID);
     if (created.isNull()) return vemo_Loop();
     loop = created.handleID();
-    created.setLoopTesselateMode(tesselateMode_ ? 1 : 0);
+    if (!tesselateMode_) db_->loopData(loop).flags &= ~LOOP_TESSELATE_MODE;
   }
   scratch_.clear();
   const int32_t limit = db_->countHalves();

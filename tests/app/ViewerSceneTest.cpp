@@ -100,6 +100,18 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
   return true;
 }
 
+// A loaded machine can take seconds to the viewer's first frame: waits until
+// the sky shows right of the pictures.
+bool waitForFirstFrame(XClient& x, Window window) {
+  for (int waited = 0; waited < 30000; waited += 200) {
+    Shot shot;
+    if (x.capture(window, shot.rgb, shot.w, shot.h) && shot.w > 600 && shot.h > 100 && isSkyBlue(shot.at(600, 100)))
+      return true;
+    platform::sleepMs(200);
+  }
+  return false;
+}
+
 // Runs the viewer from `path` on the simulated sensor, checks what it shows
 // and closes it.
 void checkViewerScene(const std::string& path) {
@@ -108,6 +120,7 @@ void checkViewerScene(const std::string& path) {
   ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitForFirstFrame(x, window));
   platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
 
   // A loaded machine may take longer to set the scene up and draw it.
@@ -202,6 +215,7 @@ TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
                                          "FAKENECT_PATH=" + folder, "VEMO_SENSOR=freenect"});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitForFirstFrame(x, window));
   platform::sleepMs(2500);  // the recording has played to its end
 
   Shot shot;

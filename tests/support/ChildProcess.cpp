@@ -8,11 +8,15 @@
 
 #include "platform/Clock.h"
 
-ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& environment) {
+ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& environment,
+                           const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ != 0) return;
   for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-  execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+  execv(path.c_str(), argv.data());
   _exit(127);
 }
 
@@ -20,6 +24,13 @@ ChildProcess::~ChildProcess() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
+}
+
+bool ChildProcess::stop(int signal, int timeoutMs) {
+  if (pid_ <= 0) return true;
+  kill(pid_, signal);
+  int exitCode = 0;
+  return waitExit(timeoutMs, exitCode) || pid_ <= 0;
 }
 
 bool ChildProcess::waitExit(int timeoutMs, int& exitCode) {

@@ -7,8 +7,10 @@
 
 class ChildProcess {
 public:
-  // Starts the program with extra "NAME=value" environment entries.
-  ChildProcess(const std::string& path, const std::vector<std::string>& environment = {});
+  // Starts the program with extra "NAME=value" environment entries and
+  // command-line arguments.
+  ChildProcess(const std::string& path, const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& arguments = {});
   ~ChildProcess();  // kills the child if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -16,6 +18,9 @@ public:
   bool started() const { return pid_ > 0; }
   // Waits up to timeoutMs; true with the exit code when the child exited normally.
   bool waitExit(int timeoutMs, int& exitCode);
+  // Sends the signal and waits up to timeoutMs for the child to end.
+  bool stop(int signal, int timeoutMs);
+  pid_t pid() const { return pid_; }
 
 private:
   pid_t pid_ = -1;
