@@ -100,6 +100,18 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
   return true;
 }
 
+// Captures the window until the check passes or 20 s have gone: a loaded
+// machine may take long to set the scene up and draw it. False when it never passed.
+template <typename Check>
+bool captureUntil(XClient& x, Window window, Shot& shot, Check check) {
+  for (uint32_t start = platform::timeGetTime(); platform::timeGetTime() - start < 20000;) {
+    if (!x.capture(window, shot.rgb, shot.w, shot.h) || shot.w != WINDOW_W || shot.h != WINDOW_H) return false;
+    if (check(shot)) return true;
+    platform::sleepMs(500);
+  }
+  return false;
+}
+
 // A loaded machine can take seconds to the viewer's first frame: waits until
 // the sky shows right of the pictures.
 bool waitForFirstFrame(XClient& x, Window window) {
@@ -123,17 +135,14 @@ void checkViewerScene(const std::string& path) {
   ASSERT_TRUE(waitForFirstFrame(x, window));
   platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
 
-  // A loaded machine may take longer to set the scene up and draw it.
   Shot shot;
-  bool colorMatches = false;
-  for (uint32_t start = platform::timeGetTime(); !colorMatches && platform::timeGetTime() - start < 20000;) {
-    ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
-    ASSERT_EQ(shot.w, WINDOW_W);
-    ASSERT_EQ(shot.h, WINDOW_H);
-    for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
-      colorMatches = colorRegionShowsFrame(shot, frame);
-    if (!colorMatches) platform::sleepMs(500);
-  }
+  const bool colorMatches = captureUntil(x, window, shot, [](const Shot& s) {
+    for (uint32_t frame = FRAMES; frame + 3 > FRAMES; --frame)
+      if (colorRegionShowsFrame(s, frame)) return true;
+    return false;
+  });
+  ASSERT_EQ(shot.w, WINDOW_W) << "the window could not be captured";
+  ASSERT_EQ(shot.h, WINDOW_H);
   EXPECT_TRUE(colorMatches) << "the upper-left 320 x 240 pixels are not the last colour frames at half size";
 
   bool depthMatches = false;
@@ -219,9 +228,8 @@ TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
   platform::sleepMs(2500);  // the recording has played to its end
 
   Shot shot;
-  ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
-  EXPECT_TRUE(colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
-    recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
+  EXPECT_TRUE(captureUntil(x, window, shot, [](const Shot& s) {
+    return colorRegionShows(s, [](int px, int py, uint8_t rgb[3]) { recordedRgb(RECORDED_FRAMES - 1, px, py, rgb); });
   })) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
 
   x.sendDeleteWindow(window);
@@ -331,6 +339,16 @@ TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePic
   VEMO_REQUIRE_DISPLAY();
   InProcessViewer viewer;
   ASSERT_TRUE(viewer.started);
+  vemout_ApplicationWindow& app = *viewer.app;
+  const std::vector<vemo_Model*>& models = app.getScene().getModels();
+  ASSERT_GE(models.size(), 4u);
+  EXPECT_EQ(models[0], &app.getAxisModel(0));
+  EXPECT_EQ(models[1], &app.getAxisModel(1));
+  EXPECT_EQ(models[2], &app.getAxisModel(2));
+  EXPECT_EQ(models[3], &app.getGridModel(0));
+  EXPECT_EQ(std::count(models.begin(), models.end(), &app.getGridModel(1)), 0);
+  EXPECT_EQ(std::count(models.begin(), models.end(), &app.getGridModel(2)), 0);
+  EXPECT_EQ(app.getGrid().getGridDivisions(), 100);
   viewer.run(1.0);
   const vemo_Vector before = viewer.app->getCameraModel().getPosition();
   rightDrag(InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
