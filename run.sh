@@ -17,6 +17,7 @@ PACKAGES=(
   libfreenect-dev libfreenect-bin
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev libopenmesh-dev
   imagemagick xvfb xauth xdotool x11-utils
+  assimp-utils assimp-testmodels libassimp-dev
   xserver-xorg-core xserver-xorg-video-dummy openbox
   fontconfig fonts-ipafont-gothic fonts-dejavu-core
 )
