@@ -43,6 +43,25 @@ private:
   const vemo_Command& c_;
   int32_t restoreCount_;
 };
+
+// The command whose run undoes a make or delete (or the body's negation); 0
+// for the commands that need an undo of their own.
+int32_t inverseCommand(int32_t commandID) {
+  switch (commandID) {
+    case HISTORY_MAKE_VERTEX: return HISTORY_DELETE_VERTEX;
+    case HISTORY_DELETE_VERTEX: return HISTORY_MAKE_VERTEX;
+    case HISTORY_MAKE_EDGE1: return HISTORY_DELETE_EDGE1;
+    case HISTORY_MAKE_EDGE2: return HISTORY_DELETE_EDGE2;
+    case HISTORY_MAKE_EDGE3: return HISTORY_DELETE_EDGE3;
+    case HISTORY_DELETE_EDGE1: return HISTORY_MAKE_EDGE1;
+    case HISTORY_DELETE_EDGE2: return HISTORY_MAKE_EDGE2;
+    case HISTORY_DELETE_EDGE3: return HISTORY_MAKE_EDGE3;
+    case HISTORY_MAKE_LOOP: return HISTORY_DELETE_LOOP;
+    case HISTORY_DELETE_LOOP: return HISTORY_MAKE_LOOP;
+    case HISTORY_NEGATE_BODY: return HISTORY_NEGATE_BODY;
+    default: return 0;
+  }
+}
 }  // namespace
 
 vemo_Operation::~vemo_Operation() = default;
@@ -895,25 +914,7 @@ bool vemo_Operation::revert(const vemo_Command& c) {
   auto edge = [db](int32_t id) { return vemo_Edge(db, id); };
   bool ok = false;
   switch (c.commandID) {
-    case HISTORY_MAKE_VERTEX: ok = DeleteVertex(vtx(r.i(0))); break;
-    case HISTORY_DELETE_VERTEX: ok = !makeVertex(r.v(0), r.i(0)).isNull(); break;
     case HISTORY_MOVE_VERTEX: ok = moveVertex(vtx(r.i(0)), r.v(0)); break;
-    case HISTORY_MAKE_EDGE1: ok = DeleteEdge1(edge(r.i(2))); break;
-    case HISTORY_MAKE_EDGE2: ok = DeleteEdge2(half(r.i(5))); break;
-    case HISTORY_MAKE_EDGE3: ok = DeleteEdge3(edge(r.i(6))); break;
-    case HISTORY_DELETE_EDGE1:
-      ok = !MakeEdge1(vtx(r.i(0)), vtx(r.i(1)), r.i(2), r.i(3), r.i(4)).isNull();
-      break;
-    case HISTORY_DELETE_EDGE2:
-      ok = !MakeEdge2(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), r.b(0), r.b(1),
-                      r.i(4), r.i(5), r.i(6)).isNull();
-      break;
-    case HISTORY_DELETE_EDGE3:
-      ok = !MakeEdge3(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), half(r.i(4)),
-                      half(r.i(5)), r.b(0), r.b(1), r.i(6), r.i(7), r.i(8)).isNull();
-      break;
-    case HISTORY_MAKE_LOOP: ok = deleteLoop(vemo_Loop(db, r.i(0))); break;
-    case HISTORY_DELETE_LOOP: ok = !makeLoop(half(r.i(1)), r.i(0)).isNull(); break;
     case HISTORY_SEPARATE_LOOP: {
       // The old loop's former oneH is restored with the other links below.
       ok = uniteLoop(edge(r.i(4)), vemo_Half());
@@ -934,8 +935,14 @@ bool vemo_Operation::revert(const vemo_Command& c) {
                          r.i(4)).isNull();
       break;
     }
-    case HISTORY_NEGATE_BODY: ok = negateBody(); break;
-    default: break;
+    default: {
+      // A make and its delete keep their arguments at the same places, so
+      // undoing one is running the other on the same record.
+      vemo_Command inverse = c;
+      inverse.commandID = inverseCommand(c.commandID);
+      ok = inverse.commandID > 0 && rerun(inverse);
+      break;
+    }
   }
   if (!ok) return false;
   for (int32_t k = 0; k < r.restoreCount(); ++k) {
