@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/file/D3DXAnimation.h"
+#include "engine/shape/D3DXAnimation.h"
 #include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
 #include "engine/file/HRCParser.h"

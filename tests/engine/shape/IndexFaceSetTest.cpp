@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file/D3DXAnimation.h"
+#include "engine/shape/D3DXAnimation.h"
 #include "engine/shape/IndexFaceSet.h"
 
 namespace {
