@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/diag/ErrorQueue.h"
+#include "engine/file/D3DXParser.h"
+#include "engine/shape/D3DXAnimation.h"
 #include "engine/shape/IndexFaceSet.h"
 
 vemo_IFSTexture::vemo_IFSTexture(vemo_Image* image)
@@ -22,7 +24,25 @@ bool vemo_IFSTexture::readMQOFile(const std::string&, const std::string&, int, i
 
 bool vemo_IFSTexture::readMQOData(const uint8_t*, size_t, const std::string&, int, int) { return false; }
 
-bool vemo_IFSTexture::readD3DXFile(const std::string&, const std::string&, int) { return false; }
+bool vemo_IFSTexture::readD3DXFile(const std::string& fileName, const std::string& objectName, int option) {
+  vemo_D3DXParser parser;
+  parser.setTarget(faceSet_.get());
+  vemo_D3DXAnimation* animation = faceSet_->getOwnAnimation();
+  parser.setAnimation(animation);
+  if (!parser.ReadData(fileName, objectName, option)) return false;
+  texCoord_.clear();
+  const std::vector<std::pair<double, double>>& coords = parser.getTextureCoords();
+  const int corners = faceSet_->getFaceType() == 2 ? 4 : 3;
+  for (int face = 0; face < faceSet_->getFaceCount(); ++face)
+    for (int corner = 0; corner < corners; ++corner) {
+      const int v = faceSet_->getFaceVertex(face, corner);
+      if (v >= 0 && static_cast<size_t>(v) < coords.size())
+        setTextureCoord(face, corner, {static_cast<float>(coords[static_cast<size_t>(v)].first),
+                                        static_cast<float>(coords[static_cast<size_t>(v)].second)});
+    }
+  if (animation->getFrameCount() > 0) faceSet_->applyAnimation(-1.0);
+  return true;
+}
 
 void vemo_IFSTexture::setTextureCoord(int face, int corner, const vemo_TexCoord& coord) {
   double a = 0.0, b = 0.0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/shape/D3DXAnimation.h"
+#include "engine/file/D3DXParser.h"
 #include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
 #include "engine/file/HRCParser.h"
@@ -474,6 +475,15 @@ vemo_D3DXAnimation* vemo_IndexFaceSet::getAnimation() {
   return animation_;
 }
 
+vemo_D3DXAnimation* vemo_IndexFaceSet::getOwnAnimation() {
+  if (cloneFlag_) {
+    forgetSource();
+    animation_ = nullptr;
+    clearCloneAnimations();
+  }
+  return getAnimation();
+}
+
 void vemo_IndexFaceSet::applyAnimation(double time) {
   if (!animation_) return;
   if (restPos_.size() != pos_.size()) restPos_ = pos_;
@@ -515,6 +525,13 @@ bool vemo_IndexFaceSet::loadDXF(std::string fileName, bool mergeFlag) {
   parser.setTarget(this);
   return parser.readDXFFile(fileName, mergeFlag);
 }
+bool vemo_IndexFaceSet::loadD3DX(std::string fileName, std::string objectName, int option) {
+  vemo_D3DXParser parser;
+  parser.setTarget(this);
+  parser.setAnimation(getOwnAnimation());
+  return parser.ReadData(fileName, objectName, option);
+}
+
 bool vemo_IndexFaceSet::loadMQO(std::string, std::string, int, int, int) { return false; }
 bool vemo_IndexFaceSet::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                           const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,

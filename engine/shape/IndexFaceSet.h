@@ -110,6 +110,9 @@ public:
 
   // Skin animation.
   vemo_D3DXAnimation* getAnimation();
+  // The face set's own animation, made when it has none or borrows its
+  // source's as a clone (the clone then stops being one).
+  vemo_D3DXAnimation* getOwnAnimation();
   bool hasAnimation() const { return animation_ != nullptr; }
   void applyAnimation(double time);
 
@@ -121,6 +124,9 @@ public:
   bool loadHRC(std::string fileName) override;
   bool loadRDS(std::string fileName, bool mergeFlag) override;
   bool loadDXF(std::string fileName, bool mergeFlag) override;
+  // A text .x file's mesh (of the named object, any when empty; option >= 0
+  // keeps the faces of that material) and its skin animation.
+  bool loadD3DX(std::string fileName, std::string objectName, int option);
   bool loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
                int materialFlag) override;
   bool saveVRML(std::string fileName, const std::vector<double>& keyTimes,
