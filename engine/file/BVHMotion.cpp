@@ -48,6 +48,7 @@ void vemo_BVHMotion::clear() {
   currentFrame_ = 0;
   frameCount_ = 0;
   frameTime_ = 0.0;
+  motionSeen_ = false;
 }
 
 bool vemo_BVHMotion::readBVHFile(const std::string& fileName) {
@@ -92,6 +93,8 @@ bool vemo_BVHMotion::parse() {
 }
 
 int vemo_BVHMotion::readHierarchy(size_t first) {
+  // Frames hold one pose per joint known when they were read.
+  if (motionSeen_) return refuse(first, "HIERARCHY after MOTION");
   std::vector<int> parents;
   size_t i = first + 1;
   for (; i < lines_.size(); ++i) {
@@ -135,6 +138,8 @@ int vemo_BVHMotion::readHierarchy(size_t first) {
 }
 
 int vemo_BVHMotion::readMotion(size_t first) {
+  if (motionSeen_) return refuse(first, "second MOTION section");
+  motionSeen_ = true;
   long declared = -1;
   bool timeSeen = false;
   size_t i = first + 1;

@@ -74,4 +74,5 @@ private:
   int currentFrame_ = 0;
   int frameCount_ = 0;
   double frameTime_ = 0.0;
+  bool motionSeen_ = false;
 };

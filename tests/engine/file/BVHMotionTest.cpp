@@ -127,6 +127,10 @@ TEST(BVHMotion, DamagedFilesAreRefusedAndLeaveNoJoints) {
       {"HIERARCHY\nROOT A\n{\nCHANNELS 1 Xposition\n}\nMOTION\nFrames: 3\nFrame Time: 1\n1\n2\n",
        "line 6: \"Frames\" says 3 but 2 frame lines follow"},
       {"MOTION\nFrames: 1\nFrame Time: 1\n1\n", "no joint"},
+      // A frame holds a pose for each joint known when it was read.
+      {"MOTION\nFrames: 1\nFrame Time: 1\n1\nHIERARCHY\nROOT A\n{\n}\n", "line 5: HIERARCHY after MOTION"},
+      {"HIERARCHY\nROOT A\n{\n}\nMOTION\nFrames: 1\nFrame Time: 1\n1\nMOTION\nFrames: 1\nFrame Time: 1\n1\n",
+       "line 9: second MOTION section"},
       {"", "no joint"},
   };
   for (const auto& c : cases) {
