@@ -280,3 +280,23 @@ TEST(D3DXParser, LoadD3DXReadsAFileAndCloneGetsItsOwnAnimation) {
   EXPECT_FALSE(clone.loadD3DX(path + ".missing", "", -1));
   std::remove(path.c_str());
 }
+
+TEST(D3DXParser, ShapeParserPrintsItsLists) {
+  const std::string text = xfile(frame(
+      "A", IDENTITY,
+      "Mesh m {\n 3;\n 0;0;0;,\n 1;0;0;,\n 0;1;0;;\n 1;\n 3;0,1,2;;\n MeshTextureCoords {\n  1;\n  0.5;0.25;;\n }\n"
+      " MeshMaterialList {\n  1;\n  1;\n  0;;\n }\n}\n"));
+  FaceCollector target;
+  vemo_D3DXParser parser;
+  parser.setTarget(&target);
+  ASSERT_TRUE(parser.readD3DXData(text.data(), text.size(), "", -1));
+  ErrorCapture capture;
+  parser.getShapeParser().print();
+  std::vector<std::string> messages;
+  for (const vemo_ErrorRecord& record : capture.take()) messages.push_back(record.message);
+  const std::vector<std::string> expected = {
+      "vsize = 3", "v[0]\t= (0.000000, 0.000000, 0.000000)", "v[1]\t= (1.000000, 0.000000, 0.000000)",
+      "v[2]\t= (0.000000, 1.000000, 0.000000)", "fSize = 1", "f[0]\t= (1, 2, 3)", "tSize = 1",
+      "t[0]\t= (0.500000, 0.750000)", "mSize = 1", "m[0]\t = 0"};
+  EXPECT_EQ(messages, expected);
+}
