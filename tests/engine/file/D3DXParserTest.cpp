@@ -244,10 +244,12 @@ TEST(D3DXParser, MixedFaceSizesAreSplitIntoTriangles) {
 }
 
 // The BVH joints drive the frames of the same names: Holder follows the
-// root's x position channel.
+// root's x position and its quarter turn about Z. Hand computation for
+// vertex 0 at (1, 1, 1): frame 1 gives Rz(90) (1, 1, 1) + (10, 0, 0) = (9, 1, 1);
+// half way, Rz(45) (1, 1, 1) + (5, 0, 0) = (5, sqrt 2, 1).
 TEST(D3DXParser, BVHMotionDrivesFramesByJointName) {
-  const std::string bvh = "HIERARCHY\nROOT Holder\n{\n OFFSET 0 0 0\n CHANNELS 3 Xposition Yposition Zposition\n"
-                          " End Site\n {\n  OFFSET 0 1 0\n }\n}\nMOTION\nFrames: 2\nFrame Time: 0.5\n0 0 0\n10 0 0\n";
+  const std::string bvh = "HIERARCHY\nROOT Holder\n{\n OFFSET 0 0 0\n CHANNELS 4 Xposition Yposition Zposition Zrotation\n"
+                          " End Site\n {\n  OFFSET 0 1 0\n }\n}\nMOTION\nFrames: 2\nFrame Time: 0.5\n0 0 0 0\n10 0 0 90\n";
   vemo_BVHMotion motion;
   ASSERT_TRUE(motion.readBVHData(bvh.data(), bvh.size()));
   vemo_IndexFaceSet faceSet;
@@ -255,9 +257,9 @@ TEST(D3DXParser, BVHMotionDrivesFramesByJointName) {
   EXPECT_FALSE(faceSet.getAnimation()->setBVHMotion(nullptr));
   ASSERT_TRUE(faceSet.getAnimation()->setBVHMotion(&motion));
   faceSet.applyAnimation(0.5);
-  expectNear(faceSet.getVertexPosition(0), 11, 1, 1);
+  expectNear(faceSet.getVertexPosition(0), 9, 1, 1);
   faceSet.applyAnimation(0.25);
-  expectNear(faceSet.getVertexPosition(0), 6, 1, 1);
+  expectNear(faceSet.getVertexPosition(0), 5, std::sqrt(2.0), 1);
 }
 
 TEST(D3DXParser, LoadD3DXReadsAFileAndCloneGetsItsOwnAnimation) {
