@@ -44,6 +44,32 @@ void showGrid(vemout_ApplicationWindow& app, bool on) {
   }
 }
 
+// The window's half of the viewer's start-up, at the viewer's size.
+void openViewer(vemout_ApplicationWindow& app, ViewerContent& content) {
+  app.getOuterWindow()->resize(0, 0, 960, 544);
+  app.getRenderWindow()->setWindowGeometry(0, 0, 960, 544);
+  content.setUpBeforeOpen(app);
+  app.open();
+  content.setUpAfterOpen(app);
+}
+
+// Wall and CPU time since the last block ended, added to a tally.
+class BlockClock {
+public:
+  void close(Tally& tally) {
+    auto now = std::chrono::steady_clock::now();
+    std::clock_t cpuNow = std::clock();
+    tally.wall += std::chrono::duration<double>(now - wallStart_).count();
+    tally.cpu += static_cast<double>(cpuNow - cpuStart_) / CLOCKS_PER_SEC;
+    wallStart_ = now;
+    cpuStart_ = cpuNow;
+  }
+
+private:
+  std::clock_t cpuStart_ = std::clock();
+  std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
+};
+
 // Runs the viewer loop for the benchmark's iterations, recording into
 // `recordFolder` when it is not empty. With `alternateGrid` the grid and axes
 // go in and out of the scene every block, and tally[0] holds the blocks
@@ -61,37 +87,24 @@ bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, boo
     return false;
   }
   vemout_ApplicationWindow app;
-  app.getOuterWindow()->resize(0, 0, 960, 544);
-  app.getRenderWindow()->setWindowGeometry(0, 0, 960, 544);
-  content.setUpBeforeOpen(app);
-  app.open();
-  content.setUpAfterOpen(app);
+  openViewer(app, content);
 
   bool gridOn = true;
   int inBlock = 0;
-  std::clock_t cpuStart = std::clock();
-  auto wallStart = std::chrono::steady_clock::now();
-  auto closeBlock = [&]() {
-    auto now = std::chrono::steady_clock::now();
-    std::clock_t cpuNow = std::clock();
-    tally[gridOn].wall += std::chrono::duration<double>(now - wallStart).count();
-    tally[gridOn].cpu += static_cast<double>(cpuNow - cpuStart) / CLOCKS_PER_SEC;
-    wallStart = now;
-    cpuStart = cpuNow;
-    inBlock = 0;
-  };
+  BlockClock clock;
   for (auto _ : state) {
     if (!app.update()) break;
     content.frameStep();
     tally[gridOn].draws += app.getPacer().shouldDraw();
     if (++inBlock < BLOCK_FRAMES) continue;
-    closeBlock();
+    clock.close(tally[gridOn]);
+    inBlock = 0;
     if (alternateGrid) {
       gridOn = !gridOn;
       showGrid(app, gridOn);
     }
   }
-  if (inBlock > 0) closeBlock();
+  if (inBlock > 0) clock.close(tally[gridOn]);
   if (!recordFolder.empty()) {
     const FrameRecorder& recorder = content.getRecorder();
     state.counters["frames_written"] = recorder.getWritten();
@@ -151,28 +164,18 @@ void BM_ViewerLoopParts(benchmark::State& state) {
   ViewerContent content;
   if (!content.startUp()) return state.SkipWithError("the simulated sensor did not open");
   vemout_ApplicationWindow app;
-  app.getOuterWindow()->resize(0, 0, 960, 544);
-  app.getRenderWindow()->setWindowGeometry(0, 0, 960, 544);
-  content.setUpBeforeOpen(app);
-  app.open();
-  content.setUpAfterOpen(app);
+  openViewer(app, content);
   SceneParts parts(app, content);
   constexpr int VARIANTS = SceneParts::COUNT + 2;
   Tally tally[VARIANTS];
   int variant = 0, inBlock = 0;
-  std::clock_t cpuStart = std::clock();
-  auto wallStart = std::chrono::steady_clock::now();
+  BlockClock clock;
   for (auto _ : state) {
     if (!app.update()) break;
     content.frameStep();
     tally[variant].draws += app.getPacer().shouldDraw();
     if (++inBlock < BLOCK_FRAMES) continue;
-    auto now = std::chrono::steady_clock::now();
-    std::clock_t cpuNow = std::clock();
-    tally[variant].wall += std::chrono::duration<double>(now - wallStart).count();
-    tally[variant].cpu += static_cast<double>(cpuNow - cpuStart) / CLOCKS_PER_SEC;
-    wallStart = now;
-    cpuStart = cpuNow;
+    clock.close(tally[variant]);
     inBlock = 0;
     variant = (variant + 1) % VARIANTS;
     parts.show(variant);
