@@ -2,7 +2,7 @@
 # Builds the image and character-decoder fuzz targets with clang and runs each for a bounded time.
 #   fuzz/run.sh [seconds per target, default 180] [target ...]
 # Without targets every one runs: Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
-# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader BVHReader D3DXReader.
+# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader BVHReader D3DXReader.
 # FUZZ_RUNS=n stops each target after n executions instead of after the time.
 # Seeds come from ImageMagick when it is installed; crashes land in
 # build-fuzz/artifacts/.
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-180}
 targets=("${@:2}")
 [ ${#targets[@]} -eq 0 ] && targets=(Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
-  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader BVHReader D3DXReader)
+  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader BVHReader D3DXReader)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ not found: fuzz targets not built" >&2
@@ -38,6 +38,8 @@ printf '#VRML V2.0 utf8\nShape { appearance Appearance { material Material { dif
 printf 'HRCH: Softimage 4D Creative Environment\n vertices 3\n {\n  position 0 0 0\n  position 1 0 0\n  position 0 1 0\n }\n polygons 1\n {\n  nodes 3\n  {\n   vertex 0\n   vertex 1\n   vertex 2\n  }\n }\n' >"$seeds"/HRCReader/tri.hrc
 printf '3DC\nvmda\nVrts {\n VerS {\n  Posn 0 0 0\n }\n VerS {\n  Posn 1 0 0\n }\n VerS {\n  Posn 0 1 0\n }\n}\nPgns {\n Pgon 0,1,2\n}\n' >"$seeds"/RDSReader/tri.rds
 printf 'SURF\nV 0 0 0\nV 1 0 0\nV 0 1 0\nF\nV 0\nV 1\nV 2\nE\n' >"$seeds"/SRFReader/tri.srf
+mkdir -p "$seeds"/MQOReader
+printf 'Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 2 {\n\t"a" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0.2) power(5)\n\t"b" col(0 1 0 1)\n}\nObject "obj1" {\n\tvertex 5 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t1 1 0\n\t\t0 1 0\n\t\t0 0 1\n\t}\n\tface 3 {\n\t\t4 V(0 1 2 3) M(0) UV(0 0 1 0 1 1 0 1)\n\t\t3 V(0 1 4) M(1) UV(0 0 0.5 0 0.5 1)\n\t\t3 V(1 2 4) M(1)\n\t}\n}\nEof\n\x06' >"$seeds"/MQOReader/fold.mqo
 mkdir -p "$seeds"/BVHReader "$seeds"/D3DXReader
 printf 'HIERARCHY\nROOT Hips\n{\n OFFSET 1 2 3\n CHANNELS 6 Xposition Yposition Zposition Zrotation Yrotation Xrotation\n JOINT Arm\n {\n  OFFSET 0 5 0\n  CHANNELS 2 Zrotation Xrotation\n  End Site\n  {\n   OFFSET 0 1 0\n  }\n }\n}\nMOTION\nFrames: 2\nFrame Time: 0.5\n0 0 0 0 0 0 0 0\n10 20 30 0 0 0 90 90\n' >"$seeds"/BVHReader/arm.bvh
 printf 'xof 0303txt 0032\nFrame Root {\n FrameTransformMatrix {\n  1,0,0,0,0,1,0,0,0,0,1,0,2,0,0,1;;\n }\n Mesh body {\n  4;\n  1;1;1;,\n  0;0;0;,\n  1;0;0;,\n  0;1;0;;\n  2;\n  3;1,2,3;,\n  4;0,1,2,3;;\n  MeshTextureCoords {\n   4;\n   0;0;,\n   1;0;,\n   0;1;,\n   1;1;;\n  }\n  MeshMaterialList {\n   2;\n   2;\n   0,\n   1;;\n   { Red }\n  }\n  SkinWeights {\n   "Root";\n   2;\n   0,1;\n   0.5,1;\n   1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n  }\n }\n}\nAnimationSet walk {\n Animation {\n  { Root }\n  AnimationKey {\n   0;\n   2;\n   0;4;1,0,0,0;;,\n   5;4;0.7,0,0,0.7;;;\n  }\n  AnimationKey {\n   1;\n   1;\n   0;3;1,1,1;;;\n  }\n  AnimationKey {\n   2;\n   2;\n   0;3;0,0,0;;,\n   5;3;4,0,0;;;\n  }\n }\n}\n' >"$seeds"/D3DXReader/skin.x

@@ -4,6 +4,7 @@
 
 #include "engine/diag/ErrorQueue.h"
 #include "engine/file/D3DXParser.h"
+#include "engine/file/MQOParser.h"
 #include "engine/shape/D3DXAnimation.h"
 #include "engine/shape/IndexFaceSet.h"
 
@@ -20,9 +21,25 @@ void vemo_IFSTexture::initTexture() {
   vertexGroups_.clear();
 }
 
-bool vemo_IFSTexture::readMQOFile(const std::string&, const std::string&, int, int) { return false; }
+bool vemo_IFSTexture::readMQOFile(const std::string& fileName, const std::string& objectName, int materialFilter,
+                                  int splitSeams) {
+  vemo_MQOParser parser;
+  parser.setIFSTexture(this);
+  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
+  if (!parser.readMQOFile(fileName, objectName, materialFilter, 1)) return false;
+  if (connectMode_) connectNormals();
+  return true;
+}
 
-bool vemo_IFSTexture::readMQOData(const uint8_t*, size_t, const std::string&, int, int) { return false; }
+bool vemo_IFSTexture::readMQOData(const uint8_t* data, size_t size, const std::string& objectName,
+                                  int materialFilter, int splitSeams) {
+  vemo_MQOParser parser;
+  parser.setIFSTexture(this);
+  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
+  if (!parser.readMQOData(reinterpret_cast<const char*>(data), size, objectName, materialFilter, 1)) return false;
+  if (connectMode_) connectNormals();
+  return true;
+}
 
 bool vemo_IFSTexture::readD3DXFile(const std::string& fileName, const std::string& objectName, int option) {
   vemo_D3DXParser parser;
