@@ -414,6 +414,29 @@ TEST(DataFile, DamagedTextFails) {
   }
 }
 
+TEST(DataFile, DamagedFileLeavesTheSolidEmpty) {
+  std::string text = TINY_TEXT;
+  text.replace(text.find("\tv\t3\t"), 4, "\tv\t7");
+  const std::string path = temp("datafile_damaged.txt");
+  std::ofstream(path, std::ios::binary) << text;
+  vemo_Solid s;
+  s.buildBlock(1, 2, 3);
+  ErrorCapture capture;
+  EXPECT_FALSE(s.readData(path, true));
+  EXPECT_TRUE(onlyError(capture, "vemo_FileInput", "GetElem", 2, "VertexData Error"));
+  EXPECT_EQ(s.countVertices(), 0);
+  EXPECT_TRUE(s.getVertexList().empty());
+  EXPECT_TRUE(s.getLoopList().empty());
+  EXPECT_TRUE(isEmpty(*s.getDataBase()));
+}
+
+TEST(DataFile, TextWithoutSizesReadWithSizesLeavesThemUnset) {
+  vemo_DataBase db, back;
+  tinyStore(db);
+  ASSERT_TRUE(readBack(back, written(db, DATA_TEXT, false), true));
+  expectSameStore(db, back, 0.0, false);
+}
+
 TEST(DataFile, EdgeWithoutLeftHalfEdgeChangesNothing) {
   std::string text = TINY_TEXT;
   text.replace(text.find("\te\t1\t-1\t1\t1\t-1 2"), 16, "\te\t1\t5\t9\t-1\t99 2");
