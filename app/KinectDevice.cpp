@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/FrameRecorder.h"
 #include "engine/image/Image.h"
 #include "engine/scene/MatrixAdmin.h"
 
@@ -169,6 +170,7 @@ void KinectDevice::readColorFrame(vemo_Image& image) {
   if (holds(locked, COLOR_PITCH * COLOR_HEIGHT) && hasLayout(image, COLOR_WIDTH, COLOR_HEIGHT, COLOR_BUFFER_WIDTH)) {
     copyColor(locked.bits, image.getBufPointer());
   }
+  if (recorder_ != nullptr && holds(locked, COLOR_PITCH * COLOR_HEIGHT)) recorder_->addColor(locked.bits);
   frame->texture->unlockRect(0);
   runtime_.releaseFrame(colorStream_, frame);
   image.markChanged();
@@ -186,6 +188,7 @@ void KinectDevice::readDepthFrame(vemo_Image& image) {
   if (holds(locked, DEPTH_PITCH * DEPTH_HEIGHT) && hasLayout(image, DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH)) {
     copyDepth(locked.bits, image.getBufPointer());
   }
+  if (recorder_ != nullptr && holds(locked, DEPTH_PITCH * DEPTH_HEIGHT)) recorder_->addDepth(locked.bits);
   frame->texture->unlockRect(0);
   runtime_.releaseFrame(depthStream_, frame);
   image.markChanged();

@@ -10,6 +10,7 @@
 #include "platform/Event.h"
 #include "platform/sensor/SensorRuntime.h"
 
+class FrameRecorder;
 class vemo_Image;
 class vemo_MatrixAdmin;
 
@@ -34,6 +35,9 @@ public:
   // Places each joint model at 20 times its joint's position in metres.
   void readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]);
 
+  // Each frame read is also given to the recorder (null: none).
+  void setRecorder(FrameRecorder* recorder) { recorder_ = recorder; }
+
   platform::EventHandle getSkeletonEvent() const { return skeletonEvent_; }
   platform::Sensor* getSensor() const { return sensor_; }
 
@@ -54,4 +58,5 @@ private:
   platform::EventHandle depthEvent_ = nullptr;
   platform::StreamHandle colorStream_ = nullptr;
   platform::StreamHandle depthStream_ = nullptr;
+  FrameRecorder* recorder_ = nullptr;
 };

@@ -2,8 +2,14 @@
 
 #include <FL/fl_ask.H>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
 #include "engine/image/Image.h"
 #include "engine/shape/PresetMaterials.h"
+#include "engine/window/Window.h"
 #include "util/ApplicationWindow.h"
 
 namespace {
@@ -15,21 +21,65 @@ constexpr double COLOR_SCALE = 0.5;
 constexpr int SPHERE_DIVISIONS = 8;
 constexpr double SPHERE_RADIUS = 1.0;
 constexpr int GRID_DIVISIONS = 100;
+constexpr int SNAPSHOT_PNG = 1;
+constexpr int SNAPSHOT_BACK_BUFFER = 1;
+constexpr char RECORD_KEY = 'r';
+constexpr char SNAPSHOT_KEY = 'p';
 
-// Loads the placeholder picture; a missing file or one of another size gives
-// an empty picture of the size the frame copies expect, so the live frames
-// still show and nothing is written outside the image.
+// Loads the placeholder picture; a failed read (a missing, damaged or cut
+// short file, or one that is not a regular file) or a picture of another
+// size gives an empty picture of the size the frame copies expect, so the
+// live frames still show and nothing is written outside the image.
 void loadPicture(vemout_SpriteModel& sprite, const char* fileName, int w, int h) {
-  sprite.setSpriteImage(fileName);
+  const bool read = sprite.setSpriteImage(fileName);
   vemo_Image* image = sprite.getImage();
-  if (!image || (image->getWidth() == w && image->getHeight() == h)) return;
+  if (!image || (read && image->getWidth() == w && image->getHeight() == h)) return;
   image->newImage(w, h, true);
   sprite.setSpriteSize(-1.0, -1.0);
 }
 
+// A name with the local time, to the millisecond, after the prefix.
+std::string timeStamped(const std::string& prefix) {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  const int ms = int(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
+  return prefix + text;
+}
+
 }  // namespace
 
-ViewerContent::ViewerContent() = default;
+ViewerContent::ViewerContent() : workFolder_(std::filesystem::current_path().string()) {
+  device_.setRecorder(&recorder_);
+}
+
+bool ViewerContent::startRecording(const std::string& folder) {
+  return recorder_.start(std::filesystem::absolute(folder).string());
+}
+
+void ViewerContent::toggleRecording() {
+  if (recorder_.isRecording())
+    recorder_.stop();
+  else
+    recorder_.start(timeStamped(workFolder_ + "/kinectviewer-"));
+}
+
+std::string ViewerContent::saveSnapshot() {
+  const std::string path = timeStamped(workFolder_ + "/kinectviewer-") + ".png";
+  if (window_ == nullptr || !window_->saveImage(path, SNAPSHOT_PNG, SNAPSHOT_BACK_BUFFER)) {
+    std::printf("Snapshot not saved: %s\n", path.c_str());
+    std::fflush(stdout);
+    return "";
+  }
+  std::printf("Snapshot saved: %s\n", path.c_str());
+  std::fflush(stdout);
+  return path;
+}
 
 bool ViewerContent::startUp() {
   if (device_.initialize()) return true;
@@ -50,6 +100,7 @@ void ViewerContent::setUpBeforeOpen(vemout_ApplicationWindow& app) {
 void ViewerContent::setUpAfterOpen(vemout_ApplicationWindow& app) {
   vemo_Scene& scene = app.getScene();
   vemo_Window* window = app.getRenderWindow();
+  window_ = window;
 
   colorSprite_ = std::make_unique<vemout_SpriteModel>();
   depthSprite_ = std::make_unique<vemout_SpriteModel>();
@@ -76,6 +127,12 @@ void ViewerContent::setUpAfterOpen(vemout_ApplicationWindow& app) {
 
 void ViewerContent::frameStep() {
   if (!joints_) return;
+  const bool recordKey = window_->getKeyState(RECORD_KEY, false);
+  const bool snapshotKey = window_->getKeyState(SNAPSHOT_KEY, false);
+  if (recordKey && !recordKey_) toggleRecording();
+  if (snapshotKey && !snapshotKey_) saveSnapshot();
+  recordKey_ = recordKey;
+  snapshotKey_ = snapshotKey;
   if (vemo_Image* color = colorSprite_->getImage()) device_.readColorFrame(*color);
   if (vemo_Image* depth = depthSprite_->getImage()) device_.readDepthFrame(*depth);
   if (platform::waitForEvent(device_.getSkeletonEvent(), 0) == platform::WAIT_SIGNALLED)
@@ -86,6 +143,7 @@ void ViewerContent::frameStep() {
 // go in that order, then the depth sprite, then the colour sprite; all before
 // the application window, whose scene lists them.
 void ViewerContent::tearDown() {
+  recorder_.stop();
   joints_.reset();
   depthSprite_.reset();
   colorSprite_.reset();

@@ -6,11 +6,15 @@
 #include <array>
 #include <memory>
 
+#include <string>
+
+#include "app/FrameRecorder.h"
 #include "app/KinectDevice.h"
 #include "util/SphereModel.h"
 #include "util/SpriteModel.h"
 
 class vemout_ApplicationWindow;
+class vemo_Window;
 
 class ViewerContent {
 public:
@@ -20,8 +24,17 @@ public:
   bool startUp();
   void setUpBeforeOpen(vemout_ApplicationWindow& app);
   void setUpAfterOpen(vemout_ApplicationWindow& app);
+  // Also handles the keys: r starts and stops recording, p saves a snapshot.
   void frameStep();
   void tearDown();
+
+  // Records into the folder from now on; false (with a message) when it cannot.
+  bool startRecording(const std::string& folder);
+  void toggleRecording();
+  // Saves the window as a time-stamped PNG in the working folder and prints
+  // its path; empty when it could not be saved.
+  std::string saveSnapshot();
+  const FrameRecorder& getRecorder() const { return recorder_; }
 
   const vemout_SpriteModel* getColorSprite() const { return colorSprite_.get(); }
   const vemout_SpriteModel* getDepthSprite() const { return depthSprite_.get(); }
@@ -30,7 +43,14 @@ public:
 private:
   using Joints = std::array<vemout_SphereModel, KinectDevice::JOINT_COUNT>;
 
+  // The folder the program was started in: the application window moves
+  // to the executable's own.
+  std::string workFolder_;
+  FrameRecorder recorder_;
   KinectDevice device_;
+  vemo_Window* window_ = nullptr;
+  bool recordKey_ = false;
+  bool snapshotKey_ = false;
   std::unique_ptr<vemout_SpriteModel> colorSprite_;
   std::unique_ptr<vemout_SpriteModel> depthSprite_;
   std::unique_ptr<Joints> joints_;

@@ -2,6 +2,10 @@
 // and depth pictures and the tracked skeleton, until the user closes it.
 #include <FL/Fl_Window.H>
 
+#include <cstdio>
+#include <filesystem>
+
+#include "app/CommandLine.h"
 #include "app/ViewerContent.h"
 #include "engine/window/Window.h"
 #include "util/ApplicationWindow.h"
@@ -11,8 +15,24 @@ constexpr int WINDOW_W = 960;
 constexpr int WINDOW_H = 544;
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+  ViewerOptions options;
+  std::string message;
+  if (!parseCommandLine(argc, argv, options, message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return COMMAND_LINE_ERROR;
+  }
+  if (options.help) {
+    std::fputs(VIEWER_USAGE, stdout);
+    return 0;
+  }
+  // The application window moves to the executable's folder; folders given
+  // by the user are taken from where the program was started.
+  if (!options.replayFolder.empty()) options.replayFolder = std::filesystem::absolute(options.replayFolder).string();
+  platform::setSensorSettings(applyOptions(options, platform::sensorSettingsFromEnvironment()));
+
   ViewerContent content;
+  if (!options.recordFolder.empty() && !content.startRecording(options.recordFolder)) return COMMAND_LINE_ERROR;
   if (!content.startUp()) return -1;
 
   {

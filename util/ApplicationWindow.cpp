@@ -4,6 +4,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/shape/PresetMaterials.h"
 #include "engine/window/Window.h"
 #include "platform/Directory.h"
@@ -13,6 +16,24 @@
 namespace {
 constexpr int INITIAL_SIZE = 512;
 constexpr uint32_t TIMER_PERIOD_MS = 1;
+
+// FLTK drops a close request for a window while another one is modal (the
+// fullscreen failure box); it is kept here and acted on once the box is gone.
+std::vector<Fl_Window*> closedWhileModal;
+
+int keepCloseWhileModal(int event, Fl_Window* window) {
+  if (event == FL_CLOSE && window != nullptr && Fl::modal() != nullptr && Fl::modal() != window)
+    closedWhileModal.push_back(window);
+  return Fl::handle_(event, window);
+}
+
+bool takeCloseRequest(Fl_Window* window) {
+  auto kept = std::find(closedWhileModal.begin(), closedWhileModal.end(), window);
+  if (kept == closedWhileModal.end()) return false;
+  closedWhileModal.erase(std::remove(closedWhileModal.begin(), closedWhileModal.end(), window),
+                         closedWhileModal.end());
+  return true;
+}
 }  // namespace
 
 vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pacer_(clock) {
@@ -24,6 +45,7 @@ vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pac
   outerWindow_ = new Fl_Window(INITIAL_SIZE, INITIAL_SIZE, "VEMOUT Window");
   renderWindow_ = new vemo_Window(0, 0, INITIAL_SIZE, INITIAL_SIZE, "VEMO Window");
   outerWindow_->end();
+  if (Fl::event_dispatch() == nullptr) Fl::event_dispatch(keepCloseWhileModal);
 
   buildDefaultScene();
   pacer_.setFramesPerSecond(framesPerSecond_);
@@ -36,6 +58,7 @@ vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pac
 vemout_ApplicationWindow::~vemout_ApplicationWindow() {
   leaveFullscreen(fullscreen_);
   releaseInput(input_);
+  takeCloseRequest(outerWindow_);
   renderWindow_->hide();
   outerWindow_->hide();
   delete cameraController_;
@@ -70,6 +93,10 @@ bool vemout_ApplicationWindow::update() {
   if (pacer_.shouldDraw()) renderWindow_->drawWindow(true);
   if (!Fl::check()) return false;
   handleFullscreenKeys();
+  if (takeCloseRequest(outerWindow_)) {
+    outerWindow_->do_callback();
+    if (!outerWindow_->visible()) return false;
+  }
   if (inputActive_) {
     setInputWindow(input_, static_cast<unsigned long>(fl_xid(outerWindow_)));
     pollInput(input_);

@@ -132,6 +132,13 @@ void vemo_GraphicsEngine::resize(int width, int height) {
   resized_ = true;
 }
 
+void vemo_GraphicsEngine::adoptNewContext() {
+  resized_ = true;
+  lastProjectionCount_ = -1;
+  lastLinkID_ = -1;
+  textureDraw_->adoptNewContext();
+}
+
 void vemo_GraphicsEngine::initOpenGL() {
   glDisable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);

@@ -44,6 +44,9 @@ public:
   void setDisplayLink(vemo_DisplayLink* link) { link_ = link; }
   vemo_DisplayLink* getDisplayLink() const { return link_; }
   void initOpenGL();
+  // After the window's OpenGL context was (re-)created: the projection is set
+  // again and texture objects of a lost context are made anew.
+  void adoptNewContext();
   void draw();
   void drawStereo(int eye);
 

@@ -174,6 +174,22 @@ void vemo_TextureDraw::clearTextureMemory() {
   lastBound_ = 0;
 }
 
+void vemo_TextureDraw::adoptNewContext() {
+  vemo_TextureRegistry& registry = vemo_draw::getTextureRegistry();
+  for (size_t i = registry.names.size(); i-- > 0;) {
+    if (glIsTexture(registry.names[i])) continue;
+    if (vemo_Image* image = registry.images[i]) {
+      image->setUpdate(false);
+      image->setTexID(0);
+    }
+    registry.bytes -= registry.sizes[i];
+    registry.names.erase(registry.names.begin() + long(i));
+    registry.images.erase(registry.images.begin() + long(i));
+    registry.sizes.erase(registry.sizes.begin() + long(i));
+  }
+  lastBound_ = 0;
+}
+
 int vemo_TextureDraw::getTextureMemory() const { return vemo_draw::getTextureRegistry().bytes; }
 
 void vemo_TextureDraw::createTexture(vemo_Texture& texture) {

@@ -58,6 +58,9 @@ public:
   void clearTextureMemory();
   // Bytes held by the texture objects.
   int getTextureMemory() const;
+  // In a context just created: forgets the objects it does not know (they
+  // went with a lost context), so their images get new ones when drawn.
+  void adoptNewContext();
 
 private:
   void createTexture(vemo_Texture& texture);

@@ -1,5 +1,9 @@
 #include "engine/image/Image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,22 @@ uint8_t colorByte(float component) {
 }
 
 bool emptyName(const char* name) { return name == nullptr || name[0] == '\0'; }
+
+// Only regular files are read: opening a FIFO would wait for a writer, and a
+// device could feed the reader without end.
+FILE* openForReading(const char* fileName) {
+  const int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+}
 
 // Closes a stream that was written to; a failed flush is a failed write.
 vemo_ImageStatus closeWritten(FILE* file, vemo_ImageStatus status) {
@@ -223,7 +243,7 @@ void vemo_Image::takePixels(vemo_Image& decoded) {
 bool vemo_Image::readBMP(const char* fileName) {
   clearImage();
   if (emptyName(fileName)) return finish(IMAGE_OK);
-  FILE* file = std::fopen(fileName, "rb");
+  FILE* file = openForReading(fileName);
   if (file == nullptr) return finish(IMAGE_OPEN_ERROR);
   vemo_ImageStatus status = vemo_codec::readBmp(*this, file);
   std::fclose(file);
@@ -239,7 +259,7 @@ bool vemo_Image::readBMPData(const uint8_t* data, size_t size) {
 bool vemo_Image::readBMPData(const uint8_t* data) { return readBMPData(data, SIZE_MAX); }
 
 bool vemo_Image::readPNG(const char* fileName) {
-  FILE* file = emptyName(fileName) ? nullptr : std::fopen(fileName, "rb");
+  FILE* file = emptyName(fileName) ? nullptr : openForReading(fileName);
   if (file == nullptr) return finish(IMAGE_OPEN_ERROR);
   vemo_ImageStatus status = vemo_codec::readPng(*this, file);
   std::fclose(file);
@@ -254,7 +274,7 @@ bool vemo_Image::readPNGData(const uint8_t* data, size_t size) {
 bool vemo_Image::readPNGData(const uint8_t* data) { return readPNGData(data, SIZE_MAX); }
 
 bool vemo_Image::readJPG(const char* fileName) {
-  FILE* file = emptyName(fileName) ? nullptr : std::fopen(fileName, "rb");
+  FILE* file = emptyName(fileName) ? nullptr : openForReading(fileName);
   if (file == nullptr) return finish(IMAGE_OPEN_ERROR);
   vemo_Image decoded;
   vemo_ImageStatus status = vemo_codec::readJpeg(decoded, file);

@@ -128,6 +128,12 @@ vemo_ImageStatus decode(ReadJob& job, vemo_Image& image, FILE* file) {
   // No ancillary chunk is used. Skipping them all also keeps libpng from taking
   // and clearing a buffer of whatever length a text chunk claims (up to 2 GiB).
   png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Mutated inputs almost never carry valid checksums; checked, nearly every
+  // one would be refused before it reaches the decoder.
+  png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   if (job.fromMemory) {
     png_set_read_fn(job.png, &job.cursor, readFromMemory);
   } else {

@@ -162,6 +162,9 @@ void vemo_Window::waitClick(int& x, int& y) {
 
 void vemo_Window::draw() {
   if (!valid()) {
+    // FLTK makes a new context when it re-creates the native window (a
+    // fullscreen switch without a window manager); it knows nothing drawn before.
+    if (!context_valid()) engine_.adoptNewContext();
     beforeInit();
     engine_.initOpenGL();
     afterInit();

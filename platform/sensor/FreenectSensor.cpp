@@ -1,20 +1,27 @@
 #include "platform/sensor/FreenectSensor.h"
 
+#include <dlfcn.h>
 #include <libfreenect.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/sensor/Recording.h"
+#include "platform/sensor/ReplaySensor.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int RAW_WIDTH = 640;
-constexpr int RAW_HEIGHT = 480;
 constexpr int RAW_VALUES = 2048;
 constexpr int MAX_MILLIMETRES = 8191;  // what 13 bits of a depth pixel hold
 constexpr long EVENT_WAIT_US = 100000;
@@ -33,30 +40,6 @@ const std::array<uint16_t, RAW_VALUES>& millimetreTable() {
     return t;
   }();
   return table;
-}
-
-void convertColor(const uint8_t* rgb, uint8_t* bgrx) {
-  for (int i = 0; i < COLOR_WIDTH * COLOR_HEIGHT; ++i) {
-    bgrx[i * 4 + 0] = rgb[i * 3 + 2];
-    bgrx[i * 4 + 1] = rgb[i * 3 + 1];
-    bgrx[i * 4 + 2] = rgb[i * 3 + 0];
-    bgrx[i * 4 + 3] = 0;
-  }
-}
-
-// Every second pixel of every second row; player index 0. The raw words are
-// read byte-wise: the replay library hands out buffers at odd addresses.
-void convertDepth(const uint8_t* raw, uint8_t* depth) {
-  const std::array<uint16_t, RAW_VALUES>& mm = millimetreTable();
-  for (int v = 0; v < DEPTH_HEIGHT; ++v) {
-    const uint8_t* row = raw + size_t(v) * 2 * RAW_WIDTH * 2;
-    for (int u = 0; u < DEPTH_WIDTH; ++u) {
-      uint16_t reading;
-      std::memcpy(&reading, row + u * 4, 2);
-      const uint16_t value = uint16_t(mm[reading & (RAW_VALUES - 1)] << 3);
-      std::memcpy(depth + (size_t(v) * DEPTH_WIDTH + u) * 2, &value, 2);
-    }
-  }
 }
 
 class FreenectSource : public SensorSource {
@@ -123,13 +106,13 @@ private:
   static void onVideo(freenect_device* device, void* rgb, uint32_t) {
     auto* self = static_cast<FreenectSource*>(freenect_get_user(device));
     const auto* pixels = static_cast<const uint8_t*>(rgb);
-    self->sink_->deliverColor(self->colorFrames_++, [pixels](uint8_t* out) { convertColor(pixels, out); });
+    self->sink_->deliverColor(self->colorFrames_++, [pixels](uint8_t* out) { freenectVideoToColor(pixels, out); });
   }
 
   static void onDepth(freenect_device* device, void* raw, uint32_t) {
     auto* self = static_cast<FreenectSource*>(freenect_get_user(device));
     const auto* values = static_cast<const uint8_t*>(raw);
-    self->sink_->deliverDepth(self->depthFrames_++, [values](uint8_t* out) { convertDepth(values, out); });
+    self->sink_->deliverDepth(self->depthFrames_++, [values](uint8_t* out) { freenectDepthToDepth(values, out); });
   }
 
   freenect_context* context_;
@@ -151,11 +134,30 @@ freenect_context* openContext() {
   return context;
 }
 
+// The replay library hands over a buffer the size of each recorded file and
+// no size with it, so a damaged recording would be read past its end. When
+// that library stands in for libfreenect, the recording is checked first.
+bool replayLibraryRecordingIsSound() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&freenect_init), &info) == 0 || info.dli_fname == nullptr ||
+      std::strstr(info.dli_fname, "/fakenect/") == nullptr) {
+    return true;
+  }
+  const char* folder = std::getenv("FAKENECT_PATH");
+  std::string problem;
+  // Without a folder or an index the library says so itself and exits.
+  if (folder == nullptr || !isRecordingFolder(folder, problem) || checkRecordingFiles(folder, problem)) return true;
+  std::fprintf(stderr, "replay: %s; not replayed through libfreenect (VEMO_SENSOR=replay skips damaged files)\n",
+               problem.c_str());
+  return false;
+}
+
 // Each opened device gets a context of its own, so its thread is the only
 // one processing that context's events.
 class FreenectBackend : public SensorBackend {
 public:
   int count() override {
+    if (!replayLibraryRecordingIsSound()) return 0;
     freenect_context* context = openContext();
     if (context == nullptr) return 0;
     const int n = freenect_num_devices(context);
@@ -181,6 +183,48 @@ std::unique_ptr<SensorBackend> makeFreenectBackend() { return std::make_unique<F
 
 uint16_t freenectRawToMillimetres(uint16_t raw) {
   return raw < RAW_VALUES ? millimetreTable()[raw] : 0;
+}
+
+uint16_t freenectMillimetresToRaw(uint16_t millimetres) {
+  static const std::vector<uint16_t> inverse = [] {
+    const std::array<uint16_t, RAW_VALUES>& mm = millimetreTable();
+    // The fit rises up to its pole; past it every reading is out of range.
+    int usable = 0;
+    while (usable < RAW_VALUES && mm[usable] != 0) ++usable;
+    std::vector<uint16_t> t(MAX_MILLIMETRES + 1, FREENECT_RAW_NO_READING);
+    for (int target = 1; target <= MAX_MILLIMETRES; ++target) {
+      const int above = int(std::lower_bound(mm.begin(), mm.begin() + usable, target) - mm.begin());
+      int best = std::min(above, usable - 1);
+      if (above > 0 && (above == usable || target - mm[above - 1] <= mm[above] - target)) best = above - 1;
+      t[target] = uint16_t(best);
+    }
+    return t;
+  }();
+  return millimetres <= MAX_MILLIMETRES ? inverse[millimetres] : FREENECT_RAW_NO_READING;
+}
+
+void freenectVideoToColor(const uint8_t* rgb, uint8_t* bgrx) {
+  for (int i = 0; i < COLOR_WIDTH * COLOR_HEIGHT; ++i) {
+    bgrx[i * 4 + 0] = rgb[i * 3 + 2];
+    bgrx[i * 4 + 1] = rgb[i * 3 + 1];
+    bgrx[i * 4 + 2] = rgb[i * 3 + 0];
+    bgrx[i * 4 + 3] = 0;
+  }
+}
+
+// The raw words are read byte-wise: the replay library hands out buffers at
+// odd addresses.
+void freenectDepthToDepth(const uint8_t* raw, uint8_t* depth) {
+  const std::array<uint16_t, RAW_VALUES>& mm = millimetreTable();
+  for (int v = 0; v < DEPTH_HEIGHT; ++v) {
+    const uint8_t* row = raw + size_t(v) * 2 * FREENECT_FRAME_WIDTH * 2;
+    for (int u = 0; u < DEPTH_WIDTH; ++u) {
+      uint16_t reading;
+      std::memcpy(&reading, row + u * 4, 2);
+      const uint16_t value = uint16_t(mm[reading & (RAW_VALUES - 1)] << 3);
+      std::memcpy(depth + (size_t(v) * DEPTH_WIDTH + u) * 2, &value, 2);
+    }
+  }
 }
 
 }  // namespace platform

@@ -1,10 +1,9 @@
 #include "platform/sensor/SensorRuntime.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 
 #include "platform/sensor/FreenectSensor.h"
-#include "platform/sensor/SimulatedSensor.h"
+#include "platform/sensor/SensorSettings.h"
 #include "platform/sensor/StreamingRuntime.h"
 
 namespace platform {
@@ -17,19 +16,33 @@ public:
   std::unique_ptr<SensorSource> open(int) override { return nullptr; }
 };
 
-// VEMO_SENSOR: "sim", "none", or "freenect"/unset; any other value offers no sensor.
-std::unique_ptr<SensorBackend> backendFromEnvironment() {
-  const char* choice = std::getenv("VEMO_SENSOR");
-  if (choice == nullptr || std::strcmp(choice, "freenect") == 0) return makeFreenectBackend();
-  if (std::strcmp(choice, "sim") == 0) return makeSimulatedBackend(simulationOptionsFromEnvironment());
+std::optional<SensorSettings>& chosenSettings() {
+  static std::optional<SensorSettings> settings;
+  return settings;
+}
+
+std::unique_ptr<SensorBackend> makeBackend(const SensorSettings& settings) {
+  switch (settings.sensor) {
+    case SensorChoice::FREENECT: return makeFreenectBackend();
+    case SensorChoice::SIMULATED: return makeSimulatedBackend(settings.simulation);
+    case SensorChoice::REPLAY: return makeReplayBackend(settings.replay);
+    case SensorChoice::NONE: break;
+  }
   return std::make_unique<NoSensorBackend>();
 }
 
 }  // namespace
 
+void setSensorSettings(const SensorSettings& settings) { chosenSettings() = settings; }
+
+// Never destroyed: a library may call exit() on a sensor's own thread (the
+// replay library does when a file is missing), and a static runtime's
+// destructor would then join that very thread and free the device twice. The
+// viewer shuts the runtime down itself on its normal way out.
 SensorRuntime& sensorRuntime() {
-  static StreamingRuntime runtime(backendFromEnvironment());
-  return runtime;
+  static SensorRuntime* runtime = new StreamingRuntime(
+      makeBackend(chosenSettings() ? *chosenSettings() : sensorSettingsFromEnvironment()));
+  return *runtime;
 }
 
 }  // namespace platform

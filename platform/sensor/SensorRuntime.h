@@ -148,9 +148,8 @@ public:
   virtual void shutdown() = 0;
 };
 
-// The process-wide runtime. VEMO_SENSOR chooses the backend: "sim" the
-// built-in simulated sensor, "none" no sensor at all, "freenect" or unset a
-// first-generation sensor through libfreenect.
+// The process-wide runtime, built on first use from the settings given to
+// setSensorSettings or else from the environment (SensorSettings.h).
 SensorRuntime& sensorRuntime();
 
 }  // namespace platform

@@ -19,6 +19,8 @@ public:
   virtual void deliverSkeleton(const SkeletonFrame& frame) = 0;
   // From now on every frame request fails, although the events still signal.
   virtual void failFrameRequests() = 0;
+  // True once the caller has opened the stream of this image type.
+  virtual bool streamOpen(int32_t imageType) = 0;
 
 protected:
   ~SensorSink() = default;

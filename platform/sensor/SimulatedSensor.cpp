@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
+
+#include "platform/sensor/SourceThread.h"
 
 namespace platform {
 
@@ -98,35 +96,20 @@ public:
   bool ready() override { return options_.ready; }
 
   bool start(uint32_t flags, SensorSink& sink) override {
-    if (thread_.joinable()) return false;
-    stopping_ = false;
-    thread_ = std::thread([this, flags, &sink] { run(flags, sink); });
-    return true;
+    return thread_.start([this, flags, &sink] { run(flags, sink); });
   }
 
-  void stop() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
+  void stop() override { thread_.stop(); }
 
 private:
-  // False when stop was asked for before the time came.
-  bool waitUntil(std::chrono::steady_clock::time_point when) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return !wake_.wait_until(lock, when, [this] { return stopping_; });
-  }
 
   void run(uint32_t flags, SensorSink& sink) {
     const auto period = std::chrono::microseconds(1000000 / SIMULATED_FRAMES_PER_SECOND);
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t n = 0;; ++n) {
-      if (!waitUntil(start + n * period)) return;
+      if (!thread_.waitUntil(start + n * period)) return;
       if (options_.stopAfterFrames != 0 && n >= options_.stopAfterFrames) {
-        waitUntil(std::chrono::steady_clock::time_point::max());
+        thread_.waitUntil(std::chrono::steady_clock::time_point::max());
         return;
       }
       if (options_.failAfterFrames != 0 && n == options_.failAfterFrames) sink.failFrameRequests();
@@ -146,10 +129,7 @@ private:
   }
 
   const SimulationOptions options_;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
+  SourceThread thread_;
   SkeletonFrame skeleton_{};
 };
 
@@ -166,22 +146,7 @@ private:
   const SimulationOptions options_;
 };
 
-uint32_t environmentCount(const char* name) {
-  const char* text = std::getenv(name);
-  if (text == nullptr) return 0;
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text, &end, 10);
-  return end != text && *end == '\0' && value <= UINT32_MAX ? uint32_t(value) : 0;
-}
-
 }  // namespace
-
-SimulationOptions simulationOptionsFromEnvironment() {
-  SimulationOptions options;
-  options.stopAfterFrames = environmentCount("VEMO_SENSOR_STOP_AFTER");
-  options.failAfterFrames = environmentCount("VEMO_SENSOR_FAIL_AFTER");
-  return options;
-}
 
 std::unique_ptr<SensorBackend> makeSimulatedBackend(const SimulationOptions& options) {
   return std::make_unique<SimulatedBackend>(options);

@@ -25,9 +25,6 @@ struct SimulationOptions {
   uint32_t failAfterFrames = 0;  // 0: frame requests never fail
 };
 
-// VEMO_SENSOR_STOP_AFTER and VEMO_SENSOR_FAIL_AFTER, frame counts.
-SimulationOptions simulationOptionsFromEnvironment();
-
 std::unique_ptr<SensorBackend> makeSimulatedBackend(const SimulationOptions& options);
 
 // Frame n of each stream, as the simulated sensor delivers it.

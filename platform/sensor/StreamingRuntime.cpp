@@ -85,6 +85,11 @@ public:
     if (depthQueue_) depthQueue_->setFailing();
   }
 
+  bool streamOpen(int32_t imageType) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return imageType == IMAGE_TYPE_COLOR ? colorQueue_ != nullptr : depthQueue_ != nullptr;
+  }
+
   SensorStatus nextSkeletonFrame(uint32_t timeoutMs, SkeletonFrame* frame) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!tracking_) return SENSOR_NOT_OPEN;

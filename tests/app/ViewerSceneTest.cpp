@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,12 +22,15 @@
 #include "engine/math/Plane.h"
 #include "engine/window/Window.h"
 #include "platform/Clock.h"
+#include "platform/sensor/FreenectSensor.h"
+#include "platform/sensor/Recording.h"
 #include "platform/sensor/SimulatedSensor.h"
 #include "support/ChildProcess.h"
 #include "support/Display.h"
 #include "support/FakenectRecording.h"
 #include "support/XClient.h"
 #include "util/ApplicationWindow.h"
+#include "util/Fullscreen.h"
 
 namespace {
 
@@ -84,9 +89,8 @@ bool colorRegionShowsFrame(const Shot& shot, uint32_t frame) {
   });
 }
 
-bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixels) {
-  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
-  platform::simulatedDepthFrame(frame, depth.data());
+// The depth sprite shows the stream's 320 x 240 pixels at full size.
+bool depthRegionShows(const Shot& shot, const std::vector<uint8_t>& depth, size_t& playerPixels) {
   playerPixels = 0;
   for (int y = 0; y < DEPTH_H; ++y)
     for (int x = 0; x < DEPTH_W; ++x) {
@@ -100,35 +104,29 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
   return true;
 }
 
-// Runs the viewer from `path` on the simulated sensor, checks what it shows
-// and closes it.
-void checkViewerScene(const std::string& path) {
-  XClient x;
-  ASSERT_TRUE(x.connected());
-  ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
-  Window window = x.waitForWindow("VEMOUT Window", 20000);
-  ASSERT_NE(window, 0u);
-  platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
+bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixels) {
+  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
+  platform::simulatedDepthFrame(frame, depth.data());
+  return depthRegionShows(shot, depth, playerPixels);
+}
 
-  // A loaded machine may take longer to set the scene up and draw it.
-  Shot shot;
+// What is wrong with a shot of the viewer's window that should show the
+// simulated sensor's last frames, the spheres and the sky-blue background;
+// empty when nothing is.
+std::string sceneProblems(const Shot& shot) {
+  if (shot.w != WINDOW_W || shot.h != WINDOW_H)
+    return "the window is " + std::to_string(shot.w) + " x " + std::to_string(shot.h);
+  std::string problems;
   bool colorMatches = false;
-  for (uint32_t start = platform::timeGetTime(); !colorMatches && platform::timeGetTime() - start < 20000;) {
-    ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
-    ASSERT_EQ(shot.w, WINDOW_W);
-    ASSERT_EQ(shot.h, WINDOW_H);
-    for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
-      colorMatches = colorRegionShowsFrame(shot, frame);
-    if (!colorMatches) platform::sleepMs(500);
-  }
-  EXPECT_TRUE(colorMatches) << "the upper-left 320 x 240 pixels are not the last colour frames at half size";
+  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
+    colorMatches = colorRegionShowsFrame(shot, frame);
+  if (!colorMatches) problems += "the upper-left 320 x 240 pixels are not the last colour frames at half size; ";
 
   bool depthMatches = false;
   size_t playerPixels = 0;
   for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
     depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
-  EXPECT_TRUE(depthMatches) << "the lower-left 320 x 240 pixels are not the last depth frames";
-  EXPECT_GT(playerPixels, 1000u);
+  if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
 
   // The camera stands in the ground plane, so the whole XZ grid is one line
   // along the middle rows (its smoothed edges blend with the sky), the X axis
@@ -156,22 +154,83 @@ void checkViewerScene(const std::string& path) {
       else
         ++other;
     }
-  EXPECT_GT(gridOnHorizon, 300u) << "the ground grid seen edge on";
-  EXPECT_EQ(gridOffHorizon, 0u) << "grid pixels off the ground plane's line";
-  EXPECT_GT(xAxis, 400u) << "the red X axis";
-  EXPECT_GT(yAxis, 400u) << "the green Y axis";
-  EXPECT_EQ(blue, 0u);
-  // Off the axes and the ground line: sky blue, apart from the spheres.
-  EXPECT_GT(sky, (sky + red + other) * 9 / 10);
-  EXPECT_GT(red, 20u * 50u);  // twenty small spheres
-  // Only sphere edges blend with the sky there.
-  EXPECT_LT(other, red / 2 + 200);
+  if (gridOnHorizon <= 300u) problems += "the ground grid seen edge on covers " + std::to_string(gridOnHorizon) + " pixels; ";
+  if (gridOffHorizon != 0u) problems += std::to_string(gridOffHorizon) + " grid pixels off the ground plane's line; ";
+  if (xAxis <= 400u) problems += "the red X axis covers " + std::to_string(xAxis) + " pixels; ";
+  if (yAxis <= 400u) problems += "the green Y axis covers " + std::to_string(yAxis) + " pixels; ";
+  if (blue != 0u) problems += std::to_string(blue) + " blue pixels; ";
+  // Off the axes and the ground line: sky blue, apart from twenty small
+  // spheres; only sphere edges blend with the sky there.
+  if (sky <= (sky + red + other) * 9 / 10 || red <= 20u * 50u || other >= red / 2 + 200)
+    problems += "sky " + std::to_string(sky) + ", sphere red " + std::to_string(red) + ", other " +
+                std::to_string(other);
+  return problems;
+}
 
+// Looks until the window shows the scene: a loaded machine may take a while
+// for the sensor's frames and the draws that follow.
+void checkShows(XClient& x, Window window) {
+  std::string problems = "no capture";
+  for (int tries = 0; tries < 40 && !problems.empty(); ++tries) {
+    Shot shot;
+    if (x.capture(window, shot.rgb, shot.w, shot.h)) problems = sceneProblems(shot);
+    if (!problems.empty()) platform::sleepMs(500);
+  }
+  EXPECT_EQ(problems, "");
+}
+
+void closeViewer(XClient& x, Window window, ChildProcess& viewer) {
   x.sendDeleteWindow(window);
   int exitCode = -1;
   ASSERT_TRUE(viewer.waitExit(20000, exitCode));
   EXPECT_EQ(exitCode, 0);
 }
+
+// Runs the viewer from `path` on the simulated sensor, checks what it shows
+// and closes it.
+void checkViewerScene(const std::string& path) {
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
+  checkShows(x, window);
+  closeViewer(x, window, viewer);
+}
+
+// The viewer polls key states once a frame, so the keys are held a while.
+void pressAltEnter() {
+  ASSERT_EQ(std::system("xdotool keydown alt keydown Return && sleep 0.3 && xdotool keyup Return keyup alt"), 0);
+}
+
+// Return goes to the window under the pointer, where FLTK puts its boxes; a
+// loaded machine may map the box after the key, so it is pressed until the
+// box is gone.
+bool dismissFullscreenBox(XClient& x) {
+  for (int tries = 0; tries < 20; ++tries) {
+    platform::sleepMs(300);
+    if (std::system("xdotool key Return") != 0) return false;
+    platform::sleepMs(300);
+    if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 0) == 0) return true;
+  }
+  return false;
+}
+
+// A copy of the viewer in a folder of its own, for placeholder pictures of a test's making.
+class ViewerCopy {
+public:
+  ViewerCopy() : folder_(std::filesystem::path(::testing::TempDir()) / ("vemo-viewer-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::copy_file(VEMO_VIEWER_PATH, folder_ / "kinectviewer",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  ~ViewerCopy() { std::filesystem::remove_all(folder_); }
+  std::string file(const char* name) const { return (folder_ / name).string(); }
+
+private:
+  std::filesystem::path folder_;
+};
 
 }  // namespace
 
@@ -182,14 +241,10 @@ TEST(ViewerScene, ShowsColourDepthAndSkeletonOnTheSkyBlueBackground) {
 
 TEST(ViewerScene, MissingOrWrongSizedPlaceholdersStillShowTheFrames) {
   VEMO_REQUIRE_DISPLAY();
-  namespace fs = std::filesystem;
-  fs::path folder = fs::path(::testing::TempDir()) / ("vemo-viewer-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  fs::copy_file(VEMO_VIEWER_PATH, folder / "kinectviewer", fs::copy_options::overwrite_existing);
+  ViewerCopy copy;
   vemo_Image small(10, 10);
-  ASSERT_TRUE(small.writeBMP((folder / "vga.bmp").c_str(), false));  // wrong size; no qvga.bmp at all
-  checkViewerScene((folder / "kinectviewer").string());
-  fs::remove_all(folder);
+  ASSERT_TRUE(small.writeBMP(copy.file("vga.bmp").c_str(), false));  // wrong size; no qvga.bmp at all
+  checkViewerScene(copy.file("kinectviewer"));
 }
 
 TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
@@ -202,13 +257,16 @@ TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
                                          "FAKENECT_PATH=" + folder, "VEMO_SENSOR=freenect"});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
-  platform::sleepMs(2500);  // the recording has played to its end
-
-  Shot shot;
-  ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
-  EXPECT_TRUE(colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
-    recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
-  })) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
+  // The recording plays to its end, and then its last colour frame stays.
+  bool shows = false;
+  for (int tries = 0; tries < 40 && !shows; ++tries) {
+    platform::sleepMs(500);
+    Shot shot;
+    shows = x.capture(window, shot.rgb, shot.w, shot.h) && colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
+      recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
+    });
+  }
+  EXPECT_TRUE(shows) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
 
   x.sendDeleteWindow(window);
   int exitCode = -1;
@@ -301,11 +359,20 @@ private:
   }
 };
 
-void rightDrag(int fromX, int fromY, int dy) {
+// Drags with the right button while the viewer runs its frames, and waits
+// for the drag to end: on a loaded machine the pointer tool may start late,
+// and a drag left running would land on the next test's window.
+void rightDrag(InProcessViewer& viewer, int fromX, int fromY, int dy) {
+  const std::string done = ::testing::TempDir() + "vemo-drag-" + std::to_string(getpid());
+  std::filesystem::remove(done);
   const std::string drag = "(sleep 0.3; xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
                            " sleep 0.2 mousedown 3 sleep 0.3 mousemove " + std::to_string(fromX) + " " +
-                           std::to_string(fromY + dy) + " sleep 0.3 mouseup 3) &";
+                           std::to_string(fromY + dy) + " sleep 0.3 mouseup 3; touch " + done + ") &";
   ASSERT_EQ(std::system(drag.c_str()), 0);
+  for (int tries = 0; tries < 300 && !std::filesystem::exists(done); ++tries) viewer.run(0.1);
+  ASSERT_TRUE(std::filesystem::exists(done)) << "the drag did not end";
+  std::filesystem::remove(done);
+  viewer.run(0.5);
 }
 
 }  // namespace
@@ -319,8 +386,7 @@ TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePic
   ASSERT_TRUE(viewer.started);
   viewer.run(1.0);
   const vemo_Vector before = viewer.app->getCameraModel().getPosition();
-  rightDrag(InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
-  viewer.run(1.5);
+  rightDrag(viewer, InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
   const vemo_Vector after = viewer.app->getCameraModel().getPosition();
   EXPECT_NEAR(before.y, 0.0, 1e-6);
   EXPECT_NEAR(after.y, 100.0 * std::sin(0.5), 1.0) << "the camera rose above the ground";
@@ -354,4 +420,133 @@ TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePic
   shot = viewer.snap();
   viewer.countGridPixels(shot, grey, offGrid);
   EXPECT_GT(offGrid, grey / 10) << "an XY grid would show as grey pixels off the ground grid";
+}
+
+// The placeholders' headers say 640 x 480 and 320 x 240, but the pixels stop
+// short; or the placeholder is a FIFO that nobody writes, or a folder.
+TEST(ViewerScene, DamagedPlaceholdersStillShowTheFrames) {
+  VEMO_REQUIRE_DISPLAY();
+  for (const char* damage : {"truncated", "fifo", "folder"}) {
+    SCOPED_TRACE(damage);
+    ViewerCopy copy;
+    for (const char* name : {"vga.bmp", "qvga.bmp"}) {
+      const std::string path = copy.file(name);
+      if (std::string(damage) == "fifo") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      } else if (std::string(damage) == "folder") {
+        ASSERT_TRUE(std::filesystem::create_directory(path));
+      } else {
+        const bool colour = std::string(name) == "vga.bmp";
+        vemo_Image full(colour ? COLOR_W : DEPTH_W, colour ? COLOR_H : DEPTH_H);
+        ASSERT_TRUE(full.writeBMP(path.c_str(), false));
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+      }
+    }
+    checkViewerScene(copy.file("kinectviewer"));
+  }
+}
+
+// Without a window manager, FLTK makes the fullscreen switch with a new
+// native window and a new OpenGL context; on Xvfb the switch then fails for
+// want of a 60 Hz mode and shows its box. Either way, the window must show
+// everything again.
+TEST(ViewerScene, ShowsEverythingAgainAfterTheWindowIsRecreated) {
+  VEMO_REQUIRE_DISPLAY();
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
+  ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
+  platform::sleepMs(1500);
+  pressAltEnter();
+  if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 15000) != 0) {
+    ASSERT_TRUE(dismissFullscreenBox(x));
+  } else {
+    pressAltEnter();  // fullscreen worked: back to the window
+  }
+  platform::sleepMs(1500);
+  Window window = x.waitForWindow("VEMOUT Window", 5000);
+  ASSERT_NE(window, 0u);
+  checkShows(x, window);
+  closeViewer(x, window, viewer);
+}
+
+TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) {
+  VEMO_REQUIRE_DISPLAY();
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"});
+  ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
+  // A loaded machine may draw its first frames late and miss a key press.
+  Window box = 0;
+  for (int tries = 0; tries < 3 && box == 0; ++tries) {
+    pressAltEnter();
+    box = x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 10000);
+  }
+  if (box == 0) GTEST_SKIP() << "this X server switched to fullscreen";
+  Window window = x.waitForWindow("VEMOUT Window", 5000);
+  ASSERT_NE(window, 0u);
+  x.sendDeleteWindow(window);
+  platform::sleepMs(500);
+  int exitCode = -1;
+  ASSERT_FALSE(viewer.waitExit(0, exitCode)) << "the viewer ended while its box was open";
+  ASSERT_TRUE(dismissFullscreenBox(x));
+  ASSERT_TRUE(viewer.waitExit(20000, exitCode)) << "the close request was lost";
+  EXPECT_EQ(exitCode, 0);
+}
+
+// Records the simulated sensor with --record, then replays the folder with
+// --replay: the window ends on the recording's last pictures, the colour one
+// pixel for pixel, the depth one as its millimetres come back from the raw
+// readings (within 22 mm of what was recorded; the player index is not kept).
+TEST(ViewerScene, ReplaysWhatItRecorded) {
+  VEMO_REQUIRE_DISPLAY();
+  char parent[] = "/tmp/vemo-take-XXXXXX";
+  ASSERT_NE(mkdtemp(parent), nullptr);
+  const std::string folder = std::string(parent) + "/take1";
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  {
+    ChildProcess recorder(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"}, {"--record", folder});
+    Window window = x.waitForWindow("VEMOUT Window", 20000);
+    ASSERT_NE(window, 0u);
+    std::vector<platform::RecordingEntry> entries;
+    std::vector<std::string> skipped;
+    std::string problem;
+    for (int tries = 0; tries < 600 && entries.size() < 120; ++tries) {
+      platform::sleepMs(100);
+      platform::readRecordingIndex(folder, entries, skipped, problem);
+    }
+    ASSERT_GE(entries.size(), 120u) << "60 frames of each kind were not recorded";
+    closeViewer(x, window, recorder);
+  }
+  std::vector<platform::RecordingEntry> entries;
+  std::vector<std::string> skipped;
+  std::string problem;
+  ASSERT_TRUE(platform::readRecordingIndex(folder, entries, skipped, problem));
+  std::vector<uint8_t> lastColor, lastDepth, bytes;
+  for (const platform::RecordingEntry& entry : entries) {
+    ASSERT_TRUE(platform::readRecordingFrame(folder + "/" + entry.name, entry.kind, bytes, problem)) << problem;
+    (entry.kind == platform::RECORDING_COLOR ? lastColor : lastDepth) = bytes;
+  }
+  std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
+  platform::freenectDepthToDepth(lastDepth.data(), depth.data());
+
+  ChildProcess replay(VEMO_VIEWER_PATH, {}, {"--replay", folder});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  bool colorShows = false, depthShows = false;
+  for (int tries = 0; tries < 60 && !(colorShows && depthShows); ++tries) {
+    platform::sleepMs(500);
+    Shot shot;
+    if (!x.capture(window, shot.rgb, shot.w, shot.h)) continue;
+    colorShows = colorRegionShows(shot, [&](int px, int py, uint8_t rgb[3]) {
+      std::memcpy(rgb, &lastColor[(static_cast<size_t>(py) * COLOR_W + px) * 3], 3);
+    });
+    size_t playerPixels = 0;
+    depthShows = depthRegionShows(shot, depth, playerPixels);
+  }
+  EXPECT_TRUE(colorShows) << "the upper-left pixels are not the recording's last colour picture at half size";
+  EXPECT_TRUE(depthShows) << "the lower-left pixels are not the recording's last depth picture";
+  closeViewer(x, window, replay);
+  std::filesystem::remove_all(parent);
 }

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/Clock.h"
 #include "support/ChildProcess.h"
 #include "support/Display.h"
+#include "support/FakenectRecording.h"
 #include "support/XClient.h"
 
 namespace {
@@ -95,4 +97,30 @@ TEST(ViewerWithSimulatedSensor, KeepsRunningWhenFrameRequestsFail) {
   x.sendDeleteWindow(window);
   ASSERT_TRUE(viewer.waitExit(20000, exitCode));
   EXPECT_EQ(exitCode, 0);
+}
+
+// The replay library calls exit(1) on the sensor thread when a file of the
+// index is missing, or on reading the index when the folder has none.
+TEST(ViewerWithReplayLibrary, EndsWithTheLibrarysCodeWhenItGivesUp) {
+  VEMO_REQUIRE_DISPLAY();
+  const std::string folder = writeRecording();
+  ASSERT_FALSE(folder.empty());
+  ASSERT_EQ(std::remove(recordedFile(folder, 'd', 1).c_str()), 0);
+  for (const std::string& replayed : {folder, folder + "/nowhere"}) {
+    SCOPED_TRACE(replayed);
+    const std::string output = folder + "/viewer-output.txt";
+    ChildProcess viewer(VEMO_VIEWER_PATH,
+                        {std::string("LD_LIBRARY_PATH=") + REPLAY_LIBRARY_DIR, "FAKENECT_PATH=" + replayed,
+                         "VEMO_SENSOR=freenect"},
+                        {}, output);
+    ASSERT_TRUE(viewer.started());
+    int exitCode = -1;
+    ASSERT_TRUE(viewer.waitExit(30000, exitCode)) << "no normal exit: " << ChildProcess::readFile(output);
+    EXPECT_EQ(exitCode, 1) << ChildProcess::readFile(output);
+    const std::string text = ChildProcess::readFile(output);
+    EXPECT_NE(text.find("Error: Cannot open file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("terminate called"), std::string::npos) << text;
+  }
+  removeRecording(folder);
 }

@@ -7,8 +7,10 @@
 
 class ChildProcess {
 public:
-  // Starts the program with extra "NAME=value" environment entries.
-  ChildProcess(const std::string& path, const std::vector<std::string>& environment = {});
+  // Starts the program with extra "NAME=value" environment entries and the
+  // given arguments; with an output file, its standard output and error go there.
+  ChildProcess(const std::string& path, const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& arguments = {}, const std::string& outputFile = "");
   ~ChildProcess();  // kills the child if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -16,6 +18,11 @@ public:
   bool started() const { return pid_ > 0; }
   // Waits up to timeoutMs; true with the exit code when the child exited normally.
   bool waitExit(int timeoutMs, int& exitCode);
+
+  // The whole content of a file, for reading a child's output.
+  static std::string readFile(const std::string& path);
+  // The path of the running test program, for running parts of it in a child.
+  static std::string thisProgram();
 
 private:
   pid_t pid_ = -1;

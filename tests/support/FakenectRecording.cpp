@@ -46,13 +46,10 @@ std::string writeRecording() {
         recordedRgb(i, x, y, &rgb[(y * 640 + x) * 3]);
       }
     }
-    char depthName[64], colorName[64];
-    // The replay sleeps the recorded gaps, so later frames come after the streams are open.
-    std::snprintf(depthName, sizeof depthName, "d-%.6f-%u.pgm", 1.0 + i * 0.2, 1000u + i);
-    std::snprintf(colorName, sizeof colorName, "r-%.6f-%u.ppm", 1.01 + i * 0.2, 2000u + i);
-    if (!writeFile(std::string(folder) + "/" + depthName, "P5 640 480 65535\n", depth)) return "";
-    if (!writeFile(std::string(folder) + "/" + colorName, "P6 640 480 255\n", rgb)) return "";
-    index += std::string(depthName) + "\n" + colorName + "\n";
+    const std::string depthPath = recordedFile(folder, 'd', i), colorPath = recordedFile(folder, 'r', i);
+    if (!writeFile(depthPath, "P5 640 480 65535\n", depth)) return "";
+    if (!writeFile(colorPath, "P6 640 480 255\n", rgb)) return "";
+    index += depthPath.substr(depthPath.rfind('/') + 1) + "\n" + colorPath.substr(colorPath.rfind('/') + 1) + "\n";
   }
   if (!writeFile(std::string(folder) + "/INDEX.txt", index, {})) return "";
   return folder;
@@ -63,3 +60,17 @@ void removeRecording(const std::string& folder) {
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+
+std::string recordedFile(const std::string& folder, char kind, int frame) {
+  char name[64];
+  // The replay sleeps the recorded gaps, so later frames come after the streams are open.
+  if (kind == 'd')
+    std::snprintf(name, sizeof name, "d-%.6f-%u.pgm", 1.0 + frame * 0.2, 1000u + unsigned(frame));
+  else
+    std::snprintf(name, sizeof name, "r-%.6f-%u.ppm", 1.01 + frame * 0.2, 2000u + unsigned(frame));
+  return folder + "/" + name;
+}
+
+bool overwriteFile(const std::string& path, const std::string& content) {
+  return writeFile(path, content, {});
+}

@@ -17,3 +17,7 @@ void recordedRgb(int frame, int x, int y, uint8_t rgb[3]);
 // colour as packed RGB; the frames are 0.2 s apart.
 std::string writeRecording();
 void removeRecording(const std::string& folder);
+// The path of a frame's colour ('r') or depth ('d') file in such a recording.
+std::string recordedFile(const std::string& folder, char kind, int frame);
+// Replaces a file's whole content; false when it cannot be written.
+bool overwriteFile(const std::string& path, const std::string& content);

@@ -1,7 +1,13 @@
 #include "engine/image/Image.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -280,4 +286,41 @@ TEST(ImageFile, ReadsReplaceTheContentsAndMarkChanged) {
     // The padding is reset like a new image's.
     EXPECT_EQ(image.getBufPointer()[4 * 63], 0);
   }
+}
+
+// A FIFO would block the open until a writer comes; each read runs in a child
+// that an alarm ends, so a hang shows as a failure rather than a stuck test.
+TEST(ImageFile, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  const std::string fifo = dir.file("picture.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  using Read = bool (vemo_Image::*)(const char*);
+  for (Read read : {Read(&vemo_Image::readBMP), Read(&vemo_Image::readPNG), Read(&vemo_Image::readJPG)}) {
+    for (const std::string& path : {fifo, dir.file("")}) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        alarm(5);
+        vemo_Image image;
+        _exit(!(image.*read)(path.c_str()) && image.getLastStatus() == IMAGE_OPEN_ERROR ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << " status " << status;
+    }
+  }
+}
+
+// Outside the fuzz build a chunk with a wrong checksum is refused.
+TEST(ImageFile, PngChunkWithAWrongChecksumIsRefused) {
+  TempDir dir;
+  const std::string path = dir.file("crc.png");
+  ASSERT_TRUE(patternImage(5, 3, false).writePNG(path.c_str(), false));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), 33u);
+  png[29] ^= 0x5A;  // the last byte of the header chunk's checksum
+  vemo_Image image;
+  EXPECT_FALSE(image.readPNGData(png.data(), png.size()));
+  EXPECT_EQ(image.getLastStatus(), IMAGE_DATA_ERROR);
 }

@@ -17,12 +17,6 @@ using namespace platform;
 
 namespace {
 
-std::string thisProgram() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, size_t(n)) : "";
-}
-
 int countWrongColor(int frame, const uint8_t* bgrx) {
   int wrong = 0;
   for (int y = 0; y < 480; ++y) {
@@ -87,7 +81,7 @@ TEST(FreenectDepth, RawReadingsBecomeMillimetres) {
 TEST(FreenectReplay, RecordedFramesArriveAsWritten) {
   const std::string folder = writeRecording();
   ASSERT_FALSE(folder.empty());
-  ChildProcess child(thisProgram(), {std::string("LD_LIBRARY_PATH=") + REPLAY_LIBRARY_DIR, "FAKENECT_PATH=" + folder,
+  ChildProcess child(ChildProcess::thisProgram(), {std::string("LD_LIBRARY_PATH=") + REPLAY_LIBRARY_DIR, "FAKENECT_PATH=" + folder,
                                      "GTEST_FILTER=FreenectReplayChild.*", "VEMO_REPLAY_CHILD=1"});
   ASSERT_TRUE(child.started());
   int exitCode = -1;
