@@ -91,24 +91,29 @@ const uint32_t* depthColors() {
   return colors.word.data();
 }
 
-void copyDepth(const uint8_t* __restrict bits, uint8_t* __restrict buffer) {
+void copyDepth(const uint16_t* __restrict values, uint8_t* __restrict buffer) {
   const uint32_t* __restrict colors = depthColors();
   for (int r = 0; r < DEPTH_HEIGHT; ++r) {
-    const uint8_t* __restrict src = bits + size_t(r) * DEPTH_PITCH;
+    const uint16_t* __restrict src = values + size_t(r) * DEPTH_WIDTH;
     uint8_t* __restrict dst = buffer + size_t(DEPTH_HEIGHT - 1 - r) * DEPTH_BUFFER_WIDTH * 4;
-    for (int c = 0; c < DEPTH_WIDTH; ++c) {
-      uint16_t value;
-      std::memcpy(&value, src + c * 2, 2);
-      std::memcpy(dst + c * 4, &colors[value], 4);
-    }
+    for (int c = 0; c < DEPTH_WIDTH; ++c) std::memcpy(dst + c * 4, &colors[src[c]], 4);
   }
+}
+
+bool anyPlayer(const uint16_t* values) {
+  uint16_t players = 0;
+  for (int i = 0; i < DEPTH_WIDTH * DEPTH_HEIGHT; ++i) players |= values[i];
+  return (players & 7u) != 0;
 }
 
 }  // namespace
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are moved as little-endian words");
 
-KinectDevice::KinectDevice(SensorRuntime& runtime, AlertFunction alert) : runtime_(runtime), alert_(alert) {}
+static_assert(DEPTH_PITCH == DEPTH_WIDTH * 2, "depth rows are packed");
+
+KinectDevice::KinectDevice(SensorRuntime& runtime, AlertFunction alert)
+    : runtime_(runtime), alert_(alert), depthValues_(size_t(DEPTH_WIDTH) * DEPTH_HEIGHT) {}
 
 KinectDevice::~KinectDevice() { runtime_.shutdown(); }
 
@@ -169,6 +174,7 @@ void KinectDevice::readColorFrame(vemo_Image& image) {
   frame->texture->lockRect(0, &locked, nullptr, 0);
   if (holds(locked, COLOR_PITCH * COLOR_HEIGHT) && hasLayout(image, COLOR_WIDTH, COLOR_HEIGHT, COLOR_BUFFER_WIDTH)) {
     copyColor(locked.bits, image.getBufPointer());
+    ++colorFrames_;
   }
   if (recorder_ != nullptr && holds(locked, COLOR_PITCH * COLOR_HEIGHT)) recorder_->addColor(locked.bits);
   frame->texture->unlockRect(0);
@@ -185,8 +191,12 @@ void KinectDevice::readDepthFrame(vemo_Image& image) {
   }
   LockedRect locked{};
   frame->texture->lockRect(0, &locked, nullptr, 0);
-  if (holds(locked, DEPTH_PITCH * DEPTH_HEIGHT) && hasLayout(image, DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH)) {
-    copyDepth(locked.bits, image.getBufPointer());
+  if (holds(locked, DEPTH_PITCH * DEPTH_HEIGHT)) {
+    std::memcpy(depthValues_.data(), locked.bits, size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
+    sensorGivesPlayers_ = sensorGivesPlayers_ || anyPlayer(depthValues_.data());
+    if (!sensorGivesPlayers_) segmenter_.segment(depthValues_.data());
+    ++depthFrames_;
+    if (hasLayout(image, DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH)) copyDepth(depthValues_.data(), image.getBufPointer());
   }
   if (recorder_ != nullptr && holds(locked, DEPTH_PITCH * DEPTH_HEIGHT)) recorder_->addDepth(locked.bits);
   frame->texture->unlockRect(0);
@@ -213,3 +223,5 @@ void KinectDevice::readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]
 }
 
 void KinectDevice::depthToColor(uint16_t value, uint8_t rgba[4]) { colorOf(brightness(value >> 3), value & 7u, rgba); }
+
+const uint32_t* KinectDevice::depthColorTable() { return depthColors(); }
