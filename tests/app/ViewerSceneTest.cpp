@@ -17,6 +17,7 @@
 #include <FL/x.H>
 
 #include "app/KinectDevice.h"
+#include "app/PointCloudModel.h"
 #include "app/ViewerContent.h"
 #include "engine/image/Image.h"
 #include "engine/math/Plane.h"
@@ -376,6 +377,93 @@ void rightDrag(InProcessViewer& viewer, int fromX, int fromY, int dy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels outside the two pictures where two shots differ.
+std::vector<bool> sceneDifference(const Shot& a, const Shot& b, size_t& count) {
+  std::vector<bool> differs(static_cast<size_t>(WINDOW_W) * WINDOW_H, false);
+  count = 0;
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int x = 0; x < WINDOW_W; ++x) {
+      if (x < 320 && (y < 240 || y >= WINDOW_H - 240)) continue;
+      if (near(a.at(x, y), b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 2)) continue;
+      differs[static_cast<size_t>(y) * WINDOW_W + x] = true;
+      ++count;
+    }
+  return differs;
+}
+
+}  // namespace
+
+// The simulated person stands exactly 2 m away, where the scene's z is 40;
+// the floor's rows lie at 1988 and 2002 mm there.
+TEST(ViewerScene, ThePointCloudHoldsThePersonAroundTheJointSpheres) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  viewer.run(1.5);
+  viewer.content.showPointCloud(true);
+  viewer.run(0.5);
+  const PointCloudModel* cloud = viewer.content.getPointCloud();
+  ASSERT_NE(cloud, nullptr);
+  EXPECT_GT(cloud->getCloudSize(), DEPTH_W * DEPTH_H * 9 / 10) << "nearly every pixel has a reading";
+  vemo_Vector joints[KinectDevice::JOINT_COUNT];
+  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) joints[j] = viewer.content.getJoint(j)->getPosition();
+  double nearestToJoint[KinectDevice::JOINT_COUNT];
+  std::fill(std::begin(nearestToJoint), std::end(nearestToJoint), 1e9);
+  size_t personPoints = 0;
+  double farthest = 0.0;
+  for (int i = 0; i < cloud->getCloudSize(); ++i) {
+    const float* p = cloud->getCloudPositions() + 3 * i;
+    if (std::abs(p[2] - 40.0f) > 0.01f) continue;
+    ++personPoints;
+    double nearest = 1e9;
+    for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) {
+      const double d = (vemo_Vector(p[0], p[1], p[2]) - joints[j]).length();
+      nearest = std::min(nearest, d);
+      nearestToJoint[j] = std::min(nearestToJoint[j], d);
+    }
+    farthest = std::max(farthest, nearest);
+  }
+  EXPECT_GT(personPoints, 1000u);
+  // The widest part, the torso, reaches 23 depth pixels (16 cm) from its joints.
+  EXPECT_LT(farthest, 4.0) << "a point of the person 20 cm or more from every joint";
+  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j)
+    EXPECT_LT(nearestToJoint[j], 0.5) << "joint " << j << " has no point of the person within 2.5 cm";
+}
+
+// The cloud is drawn in the scene: it shows where the shots with and without
+// it differ, and those pixels move when the camera turns.
+TEST(ViewerScene, ThePointCloudTurnsWithTheCamera) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  viewer.run(1.0);
+  viewer.content.showPointCloud(true);
+  const Shot withBefore = viewer.snap();
+  viewer.content.showPointCloud(false);
+  const Shot withoutBefore = viewer.snap();
+  ASSERT_EQ(withBefore.w, WINDOW_W);
+  ASSERT_EQ(withoutBefore.w, WINDOW_W);
+  size_t before = 0;
+  const std::vector<bool> cloudBefore = sceneDifference(withBefore, withoutBefore, before);
+  EXPECT_GT(before, 20000u) << "the cloud covers much of the scene";
+
+  // A small turn, a tenth of a radian, keeps the cloud in view.
+  rightDrag(viewer, InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 20);
+  EXPECT_GT(viewer.app->getCameraModel().getPosition().y, 5.0) << "the camera turned";
+  const Shot withoutAfter = viewer.snap();
+  viewer.content.showPointCloud(true);
+  const Shot withAfter = viewer.snap();
+  ASSERT_EQ(withAfter.w, WINDOW_W);
+  size_t after = 0;
+  const std::vector<bool> cloudAfter = sceneDifference(withAfter, withoutAfter, after);
+  EXPECT_GT(after, 10000u) << "the cloud seen from above";
+  size_t moved = 0;
+  for (size_t i = 0; i < cloudAfter.size(); ++i) moved += cloudAfter[i] != cloudBefore[i];
+  EXPECT_GT(moved, (before + after) / 10) << "the cloud's pixels did not move with the camera";
+}
 
 // Dragging down by 100 pixels with the right button lifts the camera by half
 // a radian about the X axis, so the ground grid is seen from above and lies
