@@ -4,7 +4,7 @@
 // ground grid and axes in the scene and without them. The two alternate in
 // one-second blocks within one run, so both see the same machine load. And
 // the same loop while recording, with the recorder's written and dropped
-// frames.
+// frames; and with the point cloud shown.
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl_Window.H>
@@ -47,7 +47,8 @@ void showGrid(vemout_ApplicationWindow& app, bool on) {
 // go in and out of the scene every block, and tally[0] holds the blocks
 // without them, tally[1] those with them; otherwise everything is in
 // tally[1].
-bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, bool alternateGrid, Tally tally[2]) {
+bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, bool alternateGrid, Tally tally[2],
+                   bool pointCloud = false) {
   setenv("VEMO_SENSOR", "sim", 1);
   ViewerContent content;
   if (!content.startUp()) {
@@ -64,6 +65,7 @@ bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, boo
   content.setUpBeforeOpen(app);
   app.open();
   content.setUpAfterOpen(app);
+  content.showPointCloud(pointCloud);
 
   bool gridOn = true;
   int inBlock = 0;
@@ -140,5 +142,15 @@ void BM_ViewerLoopRecording(benchmark::State& state) {
 BENCHMARK(BM_ViewerLoopRecording)
     ->Args({0, 1})->Args({1, 1})->Args({0, 2})->Args({1, 2})->Args({0, 3})->Args({1, 3})
     ->ArgNames({"recording", "round"})->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The loop with the point cloud shown (1) against without it (0), the
+// repetitions interleaved; the target is 59 drawn frames a second or more.
+void BM_ViewerLoopPointCloud(benchmark::State& state) {
+  Tally tally[2];
+  if (runViewerLoop(state, "", false, tally, state.range(0) == 1)) reportLoop(state, tally[1]);
+}
+BENCHMARK(BM_ViewerLoopPointCloud)
+    ->Args({0, 1})->Args({1, 1})->Args({0, 2})->Args({1, 2})->Args({0, 3})->Args({1, 3})
+    ->ArgNames({"cloud", "round"})->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
