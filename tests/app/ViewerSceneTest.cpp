@@ -31,7 +31,6 @@
 #include "support/FakenectRecording.h"
 #include "support/XClient.h"
 #include "util/ApplicationWindow.h"
-#include "util/Fullscreen.h"
 
 namespace {
 
@@ -205,15 +204,33 @@ void pressAltEnter() {
   ASSERT_EQ(std::system("xdotool keydown alt keydown Return && sleep 0.3 && xdotool keyup Return keyup alt"), 0);
 }
 
+// The fullscreen failure box: an FLTK window other than the viewer's (whose
+// native window the switch re-creates, so it is told by its title).
+bool waitForBox(int timeoutMs) {
+  XClient x;
+  return x.waitForDialog("VEMOUT Window", timeoutMs) != 0;
+}
+
+// Alt+Enter until the fullscreen switch fails and shows its box (on Xvfb,
+// which has no 60 Hz mode): a loaded machine may run its first frames late
+// and miss a key press. False when no box came.
+bool openFullscreenBox() {
+  for (int tries = 0; tries < 3; ++tries) {
+    pressAltEnter();
+    if (waitForBox(10000)) return true;
+  }
+  return false;
+}
+
 // Return goes to the window under the pointer, where FLTK puts its boxes; a
 // loaded machine may map the box after the key, so it is pressed until the
 // box is gone.
-bool dismissFullscreenBox(XClient& x) {
+bool dismissFullscreenBox() {
   for (int tries = 0; tries < 20; ++tries) {
     platform::sleepMs(300);
     if (std::system("xdotool key Return") != 0) return false;
     platform::sleepMs(300);
-    if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 0) == 0) return true;
+    if (!waitForBox(0)) return true;
   }
   return false;
 }
@@ -543,15 +560,11 @@ TEST(ViewerScene, ShowsEverythingAgainAfterTheWindowIsRecreated) {
   XClient x;
   ASSERT_TRUE(x.connected());
   ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
-  ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
-  platform::sleepMs(1500);
-  pressAltEnter();
-  if (x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 15000) != 0) {
-    ASSERT_TRUE(dismissFullscreenBox(x));
-  } else {
-    pressAltEnter();  // fullscreen worked: back to the window
-  }
-  platform::sleepMs(1500);
+  Window first = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(first, 0u);
+  checkShows(x, first);  // the frame loop runs and polls the keys
+  if (!openFullscreenBox()) GTEST_SKIP() << "this X server switched to fullscreen";
+  ASSERT_TRUE(dismissFullscreenBox());
   Window window = x.waitForWindow("VEMOUT Window", 5000);
   ASSERT_NE(window, 0u);
   checkShows(x, window);
@@ -565,19 +578,14 @@ TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) 
   ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"});
   ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u);
   // A loaded machine may draw its first frames late and miss a key press.
-  Window box = 0;
-  for (int tries = 0; tries < 3 && box == 0; ++tries) {
-    pressAltEnter();
-    box = x.waitForWindow(FULLSCREEN_FAILED_CAPTION, 10000);
-  }
-  if (box == 0) GTEST_SKIP() << "this X server switched to fullscreen";
+  if (!openFullscreenBox()) GTEST_SKIP() << "this X server switched to fullscreen";
   Window window = x.waitForWindow("VEMOUT Window", 5000);
   ASSERT_NE(window, 0u);
   x.sendDeleteWindow(window);
   platform::sleepMs(500);
   int exitCode = -1;
   ASSERT_FALSE(viewer.waitExit(0, exitCode)) << "the viewer ended while its box was open";
-  ASSERT_TRUE(dismissFullscreenBox(x));
+  ASSERT_TRUE(dismissFullscreenBox());
   ASSERT_TRUE(viewer.waitExit(20000, exitCode)) << "the close request was lost";
   EXPECT_EQ(exitCode, 0);
 }
@@ -637,4 +645,74 @@ TEST(ViewerScene, ReplaysWhatItRecorded) {
   EXPECT_TRUE(depthShows) << "the lower-left pixels are not the recording's last depth picture";
   closeViewer(x, window, replay);
   std::filesystem::remove_all(parent);
+}
+
+// The keys: p saves the window as a PNG where the viewer was started and
+// prints its path; r starts and stops a recording into a new folder there.
+TEST(ViewerScene, SnapshotAndRecordingKeys) {
+  VEMO_REQUIRE_DISPLAY();
+  const std::string output = ::testing::TempDir() + "/vemo-keys-" + std::to_string(getpid()) + ".txt";
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"}, {}, output);
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  bool drawn = false;
+  for (int tries = 0; tries < 40 && !drawn; ++tries) {
+    platform::sleepMs(500);
+    Shot shot;
+    drawn = x.capture(window, shot.rgb, shot.w, shot.h) && shot.w == WINDOW_W && isSkyBlue(shot.at(WINDOW_W - 1, 0));
+  }
+  ASSERT_TRUE(drawn) << "the window was not drawn";
+  auto holdKey = [](const char* key) {
+    ASSERT_EQ(std::system((std::string("xdotool keydown ") + key + " && sleep 0.3 && xdotool keyup " + key).c_str()),
+              0);
+  };
+  auto printedAfter = [&](const std::string& prefix) {
+    std::string text;
+    for (int tries = 0; tries < 100; ++tries) {
+      text = ChildProcess::readFile(output);
+      const size_t at = text.find(prefix);
+      if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+        return text.substr(at + prefix.size(), text.find('\n', at) - at - prefix.size());
+      platform::sleepMs(100);
+    }
+    ADD_FAILURE() << "no \"" << prefix << "\" in: " << text;
+    return std::string();
+  };
+  holdKey("p");
+  const std::string snapshot = printedAfter("Snapshot saved: ");
+  holdKey("r");
+  const std::string folder = printedAfter("Recording into ");
+  platform::sleepMs(1000);
+  holdKey("r");
+  const std::string stopped = printedAfter("Recording stopped: ");
+  closeViewer(x, window, viewer);
+
+  const std::string here = std::filesystem::current_path().string() + "/kinectviewer-";
+  EXPECT_EQ(snapshot.rfind(here, 0), 0u) << snapshot;
+  vemo_Image shot;
+  ASSERT_TRUE(shot.readPNG(snapshot.c_str())) << snapshot;
+  EXPECT_EQ(shot.getWidth(), WINDOW_W);
+  EXPECT_EQ(shot.getHeight(), WINDOW_H);
+  size_t sky = 0;
+  for (int y = 0; y < WINDOW_H; y += 8)
+    for (int px = 400; px < WINDOW_W; px += 8) {
+      const unsigned char p[3] = {uint8_t(shot.getR(px, y)), uint8_t(shot.getG(px, y)), uint8_t(shot.getB(px, y))};
+      sky += isSkyBlue(p);
+    }
+  EXPECT_GT(sky, size_t(WINDOW_H / 8) * ((WINDOW_W - 400) / 8) * 8 / 10) << "the snapshot is not the window";
+
+  EXPECT_EQ(folder.rfind(here, 0), 0u) << folder;
+  ASSERT_GT(folder.size(), 1u);
+  const std::string recording = folder.substr(0, folder.size() - 1);  // the line ends with '.'
+  std::vector<platform::RecordingEntry> entries;
+  std::vector<std::string> skipped;
+  std::string problem;
+  EXPECT_TRUE(platform::readRecordingIndex(recording, entries, skipped, problem)) << problem;
+  EXPECT_FALSE(entries.empty());
+  EXPECT_NE(stopped.find(" frames written, "), std::string::npos) << stopped;
+  std::filesystem::remove(snapshot);
+  std::filesystem::remove_all(recording);
+  std::filesystem::remove(output);
 }

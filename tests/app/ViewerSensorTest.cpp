@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 // clang-format on
 
 #include <cstdio>
@@ -18,35 +17,6 @@
 
 namespace {
 
-// Alert dialogs carry no title; FLTK names their class "FLTK".
-Window findAlert(Display* display, Window exclude) {
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes;
-    XClassHint hint{};
-    if (children[i] == exclude || !XGetWindowAttributes(display, children[i], &attributes) ||
-        attributes.map_state != IsViewable || !XGetClassHint(display, children[i], &hint)) {
-      continue;
-    }
-    if (hint.res_class != nullptr && std::strcmp(hint.res_class, "FLTK") == 0) found = children[i];
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-  }
-  XFree(children);
-  return found;
-}
-
-Window waitForAlert(Display* display, Window exclude, int timeoutMs) {
-  for (int waited = 0; waited < timeoutMs; waited += 20) {
-    if (Window w = findAlert(display, exclude)) return w;
-    platform::sleepMs(20);
-  }
-  return 0;
-}
-
 void pressReturn() { ASSERT_EQ(std::system("xdotool key Return"), 0); }
 
 }  // namespace
@@ -57,26 +27,23 @@ TEST_P(ViewerWithoutSensor, ShowsBothAlertsOpensNoWindowAndExitsWithMinusOne) {
   VEMO_REQUIRE_DISPLAY();
   XClient x;
   ASSERT_TRUE(x.connected());
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
   ChildProcess viewer(VEMO_VIEWER_PATH, {std::string("VEMO_SENSOR=") + GetParam()});
   ASSERT_TRUE(viewer.started());
 
   // The device's own alert, then the content's: two dialogs, one after the other.
-  const Window first = waitForAlert(display, 0, 20000);
+  const Window first = x.waitForDialog("VEMOUT Window", 20000);
   ASSERT_NE(first, 0u) << "no alert appeared";
   EXPECT_EQ(x.waitForWindow("VEMOUT Window", 0), 0u);
   pressReturn();
   int exitCode = 0;
   ASSERT_FALSE(viewer.waitExit(300, exitCode)) << "the viewer ended after one alert";
-  const Window second = waitForAlert(display, 0, 20000);
+  const Window second = x.waitForDialog("VEMOUT Window", 20000);
   ASSERT_NE(second, 0u) << "the second alert did not appear";
   pressReturn();
 
   ASSERT_TRUE(viewer.waitExit(20000, exitCode)) << "the viewer did not end after the alerts";
   EXPECT_EQ(exitCode, 255);
   EXPECT_EQ(x.waitForWindow("VEMOUT Window", 0), 0u);
-  XCloseDisplay(display);
 }
 
 // "none" offers no sensor; "freenect" finds no device on a machine without one.

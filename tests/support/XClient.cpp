@@ -5,7 +5,14 @@
 
 #include "platform/Clock.h"
 
-XClient::XClient() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+// Windows of the program under test come and go while they are looked at
+// (a fullscreen switch re-creates them); a request on one that has just gone
+// fails with BadWindow, which Xlib's default handler would make fatal.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+XClient::XClient() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignoreError); }
 
 XClient::~XClient() {
   if (display_) XCloseDisplay(display_);
@@ -33,6 +40,39 @@ Window XClient::waitForWindow(const std::string& title, int timeoutMs) {
   for (;;) {
     Window window = findWindow(DefaultRootWindow(display_), title);
     if (window) return window;
+    if (platform::timeGetTime() - start > static_cast<uint32_t>(timeoutMs)) return 0;
+    platform::sleepMs(20);
+  }
+}
+
+Window XClient::findDialog(const std::string& exceptTitle) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    XClassHint hint{};
+    if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable ||
+        !XGetClassHint(display_, children[i], &hint)) {
+      continue;
+    }
+    char* name = nullptr;
+    const bool excepted = XFetchName(display_, children[i], &name) && name && exceptTitle == name;
+    if (name) XFree(name);
+    if (!excepted && hint.res_class != nullptr && std::string(hint.res_class) == "FLTK") found = children[i];
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+Window XClient::waitForDialog(const std::string& exceptTitle, int timeoutMs) {
+  if (!display_) return 0;
+  const uint32_t start = platform::timeGetTime();
+  for (;;) {
+    if (Window window = findDialog(exceptTitle)) return window;
     if (platform::timeGetTime() - start > static_cast<uint32_t>(timeoutMs)) return 0;
     platform::sleepMs(20);
   }

@@ -16,6 +16,10 @@ public:
   bool connected() const { return display_ != nullptr; }
   // The first top-level window with this title; waits up to timeoutMs. 0 when none.
   Window waitForWindow(const std::string& title, int timeoutMs);
+  // The first viewable top-level FLTK window (FLTK names their class "FLTK")
+  // whose title is not `exceptTitle`: an alert or message box, whose title may
+  // be empty or not Latin-1. Waits up to timeoutMs; 0 when none.
+  Window waitForDialog(const std::string& exceptTitle, int timeoutMs);
   bool geometry(Window window, int& width, int& height);
   // The size of the window's first child, or false when it has none.
   bool firstChildGeometry(Window window, int& x, int& y, int& width, int& height);
@@ -25,5 +29,6 @@ public:
 
 private:
   Window findWindow(Window parent, const std::string& title);
+  Window findDialog(const std::string& exceptTitle);
   Display* display_;
 };
