@@ -319,9 +319,12 @@ public:
     app->open();
     content.setUpAfterOpen(*app);
   }
+  // Xlib holds the window's destruction until its queue is flushed; left
+  // there, the window would still be mapped for the next test to find.
   ~InProcessViewer() {
     content.tearDown();
     app.reset();
+    XSync(fl_display, False);
   }
 
   void run(double seconds) {
