@@ -13,10 +13,12 @@ PACKAGES=(
   build-essential cmake pkg-config
   libfltk1.3-dev fluid libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libfreetype-dev
-  libx11-dev libxext-dev libxrandr-dev
+  libx11-dev libxext-dev libxrandr-dev libfontconfig-dev
   libfreenect-dev libfreenect-bin
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev libopenmesh-dev
   imagemagick xvfb xauth xdotool x11-utils
+  assimp-utils assimp-testmodels libassimp-dev
+  xserver-xorg-core xserver-xorg-video-dummy openbox
   fontconfig fonts-ipafont-gothic fonts-dejavu-core
 )
 

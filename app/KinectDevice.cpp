@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "app/FrameRecorder.h"
+#include "app/PixelCopy.h"
 #include "engine/image/Image.h"
 #include "engine/scene/MatrixAdmin.h"
 
@@ -38,66 +38,49 @@ void printLine(const char* text) {
 
 // Blue-green-red-unused camera rows, top first, into red-green-blue-opaque
 // image rows, bottom first.
-void copyColor(const uint8_t* __restrict bits, uint8_t* __restrict buffer) {
-  for (int r = 0; r < COLOR_HEIGHT; ++r) {
-    const uint8_t* __restrict src = bits + size_t(r) * COLOR_PITCH;
-    uint8_t* __restrict dst = buffer + size_t(COLOR_HEIGHT - 1 - r) * COLOR_BUFFER_WIDTH * 4;
-    for (int c = 0; c < COLOR_WIDTH; ++c) {
-      uint32_t bgrx;
-      std::memcpy(&bgrx, src + c * 4, 4);
-      const uint32_t rgba = ((bgrx >> 16) & 0xFFu) | (bgrx & 0xFF00u) | ((bgrx & 0xFFu) << 16) | 0xFF000000u;
-      std::memcpy(dst + c * 4, &rgba, 4);
-    }
-  }
+void copyColor(const uint8_t* bits, uint8_t* buffer) {
+  copyColorRows(bits, COLOR_PITCH, buffer, size_t(COLOR_BUFFER_WIDTH) * 4, COLOR_WIDTH, COLOR_HEIGHT);
 }
 
-// The brightness byte of a depth in millimetres: near is bright, and the
-// byte wraps at 4095 mm and beyond.
-uint8_t brightness(unsigned depth) { return uint8_t(255 - depth * 256 / 4095); }
-
-void colorOf(uint8_t i, unsigned player, uint8_t rgba[4]) {
-  uint8_t r, g, b;
-  switch (player) {
-    case 0: r = g = b = uint8_t(i >> 1); break;
-    case 1: r = i; g = 0; b = 0; break;
-    case 2: r = 0; g = i; b = 0; break;
-    case 3: r = uint8_t(i >> 2); g = i; b = i; break;
-    case 4: r = i; g = i; b = uint8_t(i >> 2); break;
-    case 5: r = i; g = uint8_t(i >> 2); b = i; break;
-    case 6: r = uint8_t(i >> 1); g = uint8_t(i >> 1); b = i; break;
-    default: r = g = b = uint8_t(255 - (i >> 1)); break;
-  }
-  rgba[0] = r;
-  rgba[1] = g;
-  rgba[2] = b;
-  rgba[3] = 255;
+void copyDepth(const uint8_t* bits, uint8_t* buffer) {
+  copyDepthRows(bits, DEPTH_PITCH, buffer, size_t(DEPTH_BUFFER_WIDTH) * 4, DEPTH_WIDTH, DEPTH_HEIGHT);
 }
 
-// The depth copy's per-pixel work as one lookup: the colour word of every
-// 16-bit depth pixel (256 KB, built on first use).
-struct DepthColors {
-  DepthColors() : word(65536) {
-    for (unsigned value = 0; value < 65536; ++value) {
-      uint8_t rgba[4];
-      colorOf(brightness(value >> 3), value & 7u, rgba);
-      std::memcpy(&word[value], rgba, 4);
-    }
-  }
-  std::vector<uint32_t> word;
+// What a colour read and a depth read differ in.
+struct PictureStream {
+  const char* missingFrameLine;  // printed when a signalled stream yields no frame
+  int width, height, bufferWidth, frameBytes;
+  void (FrameRecorder::*record)(const uint8_t* bits);
 };
 
-const uint32_t* depthColors() {
-  static const DepthColors colors;
-  return colors.word.data();
-}
+constexpr PictureStream COLOR_PICTURE{"video error!", COLOR_WIDTH, COLOR_HEIGHT, COLOR_BUFFER_WIDTH,
+                                      COLOR_PITCH * COLOR_HEIGHT, &FrameRecorder::addColor};
+constexpr PictureStream DEPTH_PICTURE{"error", DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH,
+                                      DEPTH_PITCH * DEPTH_HEIGHT, &FrameRecorder::addDepth};
 
-void copyDepth(const uint16_t* __restrict values, uint8_t* __restrict buffer) {
-  const uint32_t* __restrict colors = depthColors();
-  for (int r = 0; r < DEPTH_HEIGHT; ++r) {
-    const uint16_t* __restrict src = values + size_t(r) * DEPTH_WIDTH;
-    uint8_t* __restrict dst = buffer + size_t(DEPTH_HEIGHT - 1 - r) * DEPTH_BUFFER_WIDTH * 4;
-    for (int c = 0; c < DEPTH_WIDTH; ++c) std::memcpy(dst + c * 4, &colors[src[c]], 4);
+// When the stream's event is signalled: takes its next frame, hands a whole
+// frame's locked pixels to take(bits, buffer) with the image's buffer (null
+// when the image has not the stream's layout), gives the raw pixels to the
+// recorder, if any, and gives the frame back.
+template <typename Take>
+void readPicture(SensorRuntime& runtime, EventHandle event, StreamHandle stream, const PictureStream& picture,
+                 vemo_Image& image, FrameRecorder* recorder, Take take) {
+  if (waitForEvent(event, 0) != WAIT_SIGNALLED) return;
+  const ImageFrame* frame = nullptr;
+  if (runtime.nextFrame(stream, 0, &frame) < 0 || frame == nullptr) {
+    printLine(picture.missingFrameLine);
+    return;
   }
+  LockedRect locked{};
+  frame->texture->lockRect(0, &locked, nullptr, 0);
+  if (holds(locked, picture.frameBytes)) {
+    const bool fits = hasLayout(image, picture.width, picture.height, picture.bufferWidth);
+    take(locked.bits, fits ? image.getBufPointer() : nullptr);
+    if (recorder != nullptr) (recorder->*picture.record)(locked.bits);
+  }
+  frame->texture->unlockRect(0);
+  runtime.releaseFrame(stream, frame);
+  image.markChanged();
 }
 
 bool anyPlayer(const uint16_t* values) {
@@ -107,8 +90,6 @@ bool anyPlayer(const uint16_t* values) {
 }
 
 }  // namespace
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are moved as little-endian words");
 
 static_assert(DEPTH_PITCH == DEPTH_WIDTH * 2, "depth rows are packed");
 
@@ -164,44 +145,25 @@ bool KinectDevice::initialize() {
 }
 
 void KinectDevice::readColorFrame(vemo_Image& image) {
-  if (waitForEvent(colorEvent_, 0) != WAIT_SIGNALLED) return;
-  const ImageFrame* frame = nullptr;
-  if (runtime_.nextFrame(colorStream_, 0, &frame) < 0 || frame == nullptr) {
-    printLine("video error!");
-    return;
-  }
-  LockedRect locked{};
-  frame->texture->lockRect(0, &locked, nullptr, 0);
-  if (holds(locked, COLOR_PITCH * COLOR_HEIGHT) && hasLayout(image, COLOR_WIDTH, COLOR_HEIGHT, COLOR_BUFFER_WIDTH)) {
-    copyColor(locked.bits, image.getBufPointer());
-    ++colorFrames_;
-  }
-  if (recorder_ != nullptr && holds(locked, COLOR_PITCH * COLOR_HEIGHT)) recorder_->addColor(locked.bits);
-  frame->texture->unlockRect(0);
-  runtime_.releaseFrame(colorStream_, frame);
-  image.markChanged();
+  readPicture(runtime_, colorEvent_, colorStream_, COLOR_PICTURE, image, recorder_,
+              [this](const uint8_t* bits, uint8_t* buffer) {
+                if (buffer == nullptr) return;
+                copyColor(bits, buffer);
+                ++colorFrames_;
+              });
 }
 
 void KinectDevice::readDepthFrame(vemo_Image& image) {
-  if (waitForEvent(depthEvent_, 0) != WAIT_SIGNALLED) return;
-  const ImageFrame* frame = nullptr;
-  if (runtime_.nextFrame(depthStream_, 0, &frame) < 0 || frame == nullptr) {
-    printLine("error");
-    return;
-  }
-  LockedRect locked{};
-  frame->texture->lockRect(0, &locked, nullptr, 0);
-  if (holds(locked, DEPTH_PITCH * DEPTH_HEIGHT)) {
-    std::memcpy(depthValues_.data(), locked.bits, size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
-    sensorGivesPlayers_ = sensorGivesPlayers_ || anyPlayer(depthValues_.data());
-    if (!sensorGivesPlayers_) segmenter_.segment(depthValues_.data());
-    ++depthFrames_;
-    if (hasLayout(image, DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH)) copyDepth(depthValues_.data(), image.getBufPointer());
-  }
-  if (recorder_ != nullptr && holds(locked, DEPTH_PITCH * DEPTH_HEIGHT)) recorder_->addDepth(locked.bits);
-  frame->texture->unlockRect(0);
-  runtime_.releaseFrame(depthStream_, frame);
-  image.markChanged();
+  // The players go into a copy, so the recorder still gets the sensor's own bits.
+  readPicture(runtime_, depthEvent_, depthStream_, DEPTH_PICTURE, image, recorder_,
+              [this](const uint8_t* bits, uint8_t* buffer) {
+                uint16_t* values = depthValues_.data();
+                std::memcpy(values, bits, size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
+                sensorGivesPlayers_ = sensorGivesPlayers_ || anyPlayer(values);
+                if (!sensorGivesPlayers_) segmenter_.segment(values);
+                ++depthFrames_;
+                if (buffer != nullptr) copyDepth(reinterpret_cast<const uint8_t*>(values), buffer);
+              });
 }
 
 void KinectDevice::readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]) {
@@ -222,6 +184,6 @@ void KinectDevice::readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]
   }
 }
 
-void KinectDevice::depthToColor(uint16_t value, uint8_t rgba[4]) { colorOf(brightness(value >> 3), value & 7u, rgba); }
+void KinectDevice::depthToColor(uint16_t value, uint8_t rgba[4]) { depthPixelColor(value, rgba); }
 
-const uint32_t* KinectDevice::depthColorTable() { return depthColors(); }
+const uint32_t* KinectDevice::depthColorTable() { return depthColorWords(); }

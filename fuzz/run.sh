@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the image and character-decoder fuzz targets with clang and runs each for a bounded time.
 #   fuzz/run.sh [seconds per target, default 180] [target ...]
-# Without targets every one runs: Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter.
+# Without targets every one runs: Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
+# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader.
 # Seeds come from ImageMagick when it is installed; crashes land in
 # build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
 targets=("${@:2}")
-[ ${#targets[@]} -eq 0 ] && targets=(Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter)
+[ ${#targets[@]} -eq 0 ] && targets=(Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
+  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ not found: fuzz targets not built" >&2
@@ -27,6 +29,19 @@ printf '\x00A\xc3\xa9\xe3\x81\x82\xf0\x9f\x98\x80' >"$seeds"/UnicodeDecoder/utf8
 printf '\x01\xff\xfeB0=\xd8\x00\xde' >"$seeds"/UnicodeDecoder/utf16
 mkdir -p "$seeds"/Converter
 printf '\x03\x82\xa0\x88\x9f\xe3\x81\x82\xc3\xa9\xf0\x9f\x98\x80\xb1A\n' >"$seeds"/Converter/mixed
+for reader in STL SMF DXF VRML HRC RDS SRF; do mkdir -p "$seeds"/${reader}Reader; done
+printf 'solid s\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid s\n' >"$seeds"/STLReader/tri.stl
+printf '#$vertices 3\n#$faces 1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n' >"$seeds"/SMFReader/tri.smf
+printf '0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n0\n23\n1\n33\n1\n0\nENDSEC\n0\nEOF\n' >"$seeds"/DXFReader/face.dxf
+printf '#VRML V2.0 utf8\nShape { appearance Appearance { material Material { diffuseColor 1 0 0 shininess 0.5 } }\n geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0,\n 0 1 0 ] }\n coordIndex [ 0, 1, 2, -1 ] } }\n' >"$seeds"/VRMLReader/tri.wrl
+printf 'HRCH: Softimage 4D Creative Environment\n vertices 3\n {\n  position 0 0 0\n  position 1 0 0\n  position 0 1 0\n }\n polygons 1\n {\n  nodes 3\n  {\n   vertex 0\n   vertex 1\n   vertex 2\n  }\n }\n' >"$seeds"/HRCReader/tri.hrc
+printf '3DC\nvmda\nVrts {\n VerS {\n  Posn 0 0 0\n }\n VerS {\n  Posn 1 0 0\n }\n VerS {\n  Posn 0 1 0\n }\n}\nPgns {\n Pgon 0,1,2\n}\n' >"$seeds"/RDSReader/tri.rds
+printf 'SURF\nV 0 0 0\nV 1 0 0\nV 0 1 0\nF\nV 0\nV 1\nV 2\nE\n' >"$seeds"/SRFReader/tri.srf
+models=/usr/share/assimp/models
+if [ -d $models ]; then
+  cp $models/STL/triangle_with_two_solids.stl "$seeds"/STLReader/ 2>/dev/null || true
+  cp $models/DXF/lineTest.dxf "$seeds"/DXFReader/ 2>/dev/null || true
+fi
 magick=/usr/bin/convert
 if [ -x "$magick" ] && [ -z "$(ls -A "$seeds"/Bmp)" ]; then
   small="rose: -resize 12x9!"

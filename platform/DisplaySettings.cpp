@@ -14,11 +14,7 @@ struct Output {
   std::vector<RRMode> modes;  // the output's own order, preferred first
 };
 
-int refreshOf(const XRRModeInfo& info) {
-  if (info.hTotal == 0 || info.vTotal == 0) return 0;
-  double hz = static_cast<double>(info.dotClock) / (static_cast<double>(info.hTotal) * info.vTotal);
-  return static_cast<int>(std::lround(hz));
-}
+int refreshOf(const XRRModeInfo& info) { return refreshRate(info.dotClock, info.hTotal, info.vTotal); }
 
 class XRandrSettings final : public DisplaySettings {
 public:
@@ -60,15 +56,16 @@ public:
     if (!target) return false;
     XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, res.get(), out.crtc);
     if (!crtc) return false;
-    if (!saved_) {
+    int screenWidth = 0, screenHeight = 0;
+    if (!saved_ && screenSize(screenWidth, screenHeight)) {
       saved_ = true;
       savedCrtc_ = out.crtc;
       savedMode_ = crtc->mode;
       savedRotation_ = crtc->rotation;
       savedOutput_ = out.output;
       int screen = DefaultScreen(display_);
-      savedWidth_ = DisplayWidth(display_, screen);
-      savedHeight_ = DisplayHeight(display_, screen);
+      savedWidth_ = screenWidth;
+      savedHeight_ = screenHeight;
       savedMmWidth_ = DisplayWidthMM(display_, screen);
       savedMmHeight_ = DisplayHeightMM(display_, screen);
     }
@@ -132,12 +129,26 @@ private:
     return false;
   }
 
+  // Xlib's screen size is the one at connection time unless the program
+  // handles the resize events itself, so the root window is asked.
+  bool screenSize(int& width, int& height) {
+    Window root;
+    int x, y;
+    unsigned int w, h, border, depth;
+    if (!XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &w, &h, &border, &depth)) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+  }
+
   // Growing needs the screen enlarged before the output, shrinking after it.
   bool setCrtc(XRRScreenResources* res, RRCrtc crtc, RRMode mode, Rotation rotation, RROutput output,
                int width, int height) {
     Window root = DefaultRootWindow(display_);
     int screen = DefaultScreen(display_);
-    bool grow = width > DisplayWidth(display_, screen) || height > DisplayHeight(display_, screen);
+    int screenWidth = 0, screenHeight = 0;
+    if (!screenSize(screenWidth, screenHeight)) return false;
+    bool grow = width > screenWidth || height > screenHeight;
     int mmW = savedMmWidth_ > 0 ? savedMmWidth_ : DisplayWidthMM(display_, screen);
     int mmH = savedMmHeight_ > 0 ? savedMmHeight_ : DisplayHeightMM(display_, screen);
     XGrabServer(display_);
@@ -160,6 +171,12 @@ private:
 };
 
 }  // namespace
+
+int refreshRate(unsigned long dotClock, unsigned int hTotal, unsigned int vTotal) {
+  if (hTotal == 0 || vTotal == 0) return 0;
+  double hz = static_cast<double>(dotClock) / (static_cast<double>(hTotal) * vTotal);
+  return static_cast<int>(std::lround(hz));
+}
 
 DisplaySettings& x11DisplaySettings(Display* display) {
   // A static object, so that its destructor puts a changed mode back at exit.

@@ -24,6 +24,10 @@ public:
   virtual bool restore() = 0;
 };
 
+// Whole hertz from a mode's timings, rounded to the nearest as display
+// drivers report it: 59.94 Hz and 60.00 Hz are both 60. 0 without timings.
+int refreshRate(unsigned long dotClock, unsigned int hTotal, unsigned int vTotal);
+
 // The X server's settings on `display`. Whatever mode it changes is put back
 // at the latest when the process exits normally.
 DisplaySettings& x11DisplaySettings(Display* display);

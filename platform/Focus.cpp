@@ -36,4 +36,12 @@ bool windowHasFocus(Display* display, Window window) {
   return isSameOrInside(display, focus, window);
 }
 
+bool focusIsInside(Display* display, Window window) {
+  if (!display || !window) return false;
+  Window focus;
+  int revert;
+  XGetInputFocus(display, &focus, &revert);
+  return focus != PointerRoot && focus != None && isSameOrInside(display, focus, window);
+}
+
 }  // namespace platform

@@ -5,4 +5,7 @@
 
 namespace platform {
 bool windowHasFocus(Display* display, Window window);
+// Whether the focus was given to the window or a window inside it, rather
+// than following the pointer.
+bool focusIsInside(Display* display, Window window);
 }

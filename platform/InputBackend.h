@@ -38,6 +38,11 @@ public:
   // Both fail while the window does not have the focus.
   virtual bool readKeyboard(uint8_t keys[256]) = 0;
   virtual bool readMouse(MouseReading& reading) = 0;
+  // Something changed that the backend may not have been told of (a mouse
+  // button seen by the toolkit); the next reading asks again.
+  virtual void markChanged() {}
+  // How often the keyboard and mouse state was asked of the system.
+  virtual unsigned long serverQueries() const { return 0; }
   // Controllers: the most that can be attached, then open and read by index.
   virtual int controllerLimit() = 0;
   virtual bool openController(int index) = 0;

@@ -39,6 +39,8 @@ public:
     if (!display_) return false;
     window_ = static_cast<Window>(window);
     havePointer_ = false;
+    watch(window_);
+    stale_ = true;
     return true;
   }
 
@@ -47,13 +49,14 @@ public:
     display_ = nullptr;
   }
 
+  void markChanged() override { stale_ = true; }
+  unsigned long serverQueries() const override { return queries_; }
+
   bool readKeyboard(uint8_t keys[256]) override {
-    if (!focused()) return false;
-    char map[32];
-    XQueryKeymap(display_, map);
+    if (!refresh()) return false;
     std::memset(keys, 0, 256);
     for (int code = X_KEYCODE_OFFSET; code < 256; ++code) {
-      if (!(map[code / 8] & (1 << (code % 8)))) continue;
+      if (!(keymap_[code / 8] & (1 << (code % 8)))) continue;
       int number = keyNumberForKeyCode(code - X_KEYCODE_OFFSET);
       if (number > 0) keys[number] = 1;
     }
@@ -61,23 +64,19 @@ public:
   }
 
   bool readMouse(MouseReading& reading) override {
-    if (!focused()) return false;
-    Window root, child;
-    int rootX, rootY, x, y;
-    unsigned int mask;
-    if (!XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
-    reading.dx = havePointer_ ? rootX - lastRootX_ : 0;
-    reading.dy = havePointer_ ? rootY - lastRootY_ : 0;
-    lastRootX_ = rootX;
-    lastRootY_ = rootY;
+    if (!refresh() || !pointerKnown_) return false;
+    reading.dx = havePointer_ ? pointerRootX_ - lastRootX_ : 0;
+    reading.dy = havePointer_ ? pointerRootY_ - lastRootY_ : 0;
+    lastRootX_ = pointerRootX_;
+    lastRootY_ = pointerRootY_;
     havePointer_ = true;
-    reading.cursorX = x;
-    reading.cursorY = y;
+    reading.cursorX = pointerX_;
+    reading.cursorY = pointerY_;
     reading.wheel = 0;
     std::memset(reading.buttons, 0, sizeof reading.buttons);
-    reading.buttons[0] = (mask & Button1Mask) != 0;
-    reading.buttons[1] = (mask & Button3Mask) != 0;
-    reading.buttons[2] = (mask & Button2Mask) != 0;
+    reading.buttons[0] = (pointerMask_ & Button1Mask) != 0;
+    reading.buttons[1] = (pointerMask_ & Button3Mask) != 0;
+    reading.buttons[2] = (pointerMask_ & Button2Mask) != 0;
     return true;
   }
 
@@ -130,12 +129,53 @@ private:
     reading.records[reading.recordCount++] = AxisRecord{code, scaleJoystickAxis(event.value)};
   }
 
-  bool focused() { return windowHasFocus(display_, window_); }
+  // The window reports focus, key, keymap, pointer and crossing events to
+  // this connection too. Only the top-level window: events of the windows
+  // inside it reach it, and selecting them on an inner window that the
+  // toolkit does not select them on would take them from the toolkit. Button
+  // presses go to the toolkit alone (one client only may select them), which
+  // calls markChanged.
+  void watch(Window window) {
+    XSelectInput(display_, window,
+                 FocusChangeMask | KeyPressMask | KeyReleaseMask | KeymapStateMask | PointerMotionMask |
+                     EnterWindowMask | LeaveWindowMask);
+  }
+
+  // Reading the queued events costs no round trip; the server is asked for
+  // the focus, the keys and the pointer only after an event said something
+  // changed. False while the window does not have the focus.
+  bool refresh() {
+    if (!display_) return false;
+    while (XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      stale_ = true;
+    }
+    if (stale_) {
+      stale_ = false;
+      ++queries_;
+      focused_ = windowHasFocus(display_, window_);
+      if (focused_) XQueryKeymap(display_, keymap_);
+      Window root, child;
+      unsigned int mask = 0;
+      pointerKnown_ = focused_ && XQueryPointer(display_, window_, &root, &child, &pointerRootX_, &pointerRootY_,
+                                                &pointerX_, &pointerY_, &mask);
+      pointerMask_ = mask;
+    }
+    return focused_;
+  }
 
   Display* display_ = nullptr;
   Window window_ = 0;
   bool havePointer_ = false;
   int lastRootX_ = 0, lastRootY_ = 0;
+  bool stale_ = true;
+  bool focused_ = false;
+  char keymap_[32] = {};
+  bool pointerKnown_ = false;
+  int pointerRootX_ = 0, pointerRootY_ = 0, pointerX_ = 0, pointerY_ = 0;
+  unsigned int pointerMask_ = 0;
+  unsigned long queries_ = 0;
   Controller controllers_[INPUT_MAX_CONTROLLERS];
 };
 

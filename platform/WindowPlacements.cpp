@@ -46,25 +46,52 @@ bool isOwned(Display* display, Window window) {
 }
 
 bool isDesktop(Display* display, Window window) {
-  Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", True);
-  Atom desktop = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", True);
-  if (typeAtom == None || desktop == None) return false;
+  return windowPropertyHasAtom(display, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP");
+}
+
+// The window manager's frame around the window, or the window itself when
+// nothing reparented it.
+Window outermost(Display* display, Window window) {
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &n)) return window;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+// A window manager places a window asked to move to (x, y) by its gravity:
+// with static gravity the window itself goes there, otherwise its frame's
+// corner does. The position kept is the one that puts it back where it is.
+bool hasStaticGravity(Display* display, Window window) {
+  XSizeHints hints = {};
+  long supplied = 0;
+  return XGetWMNormalHints(display, window, &hints, &supplied) && (hints.flags & PWinGravity) &&
+         hints.win_gravity == StaticGravity;
+}
+
+}  // namespace
+
+bool windowPropertyHasAtom(Display* display, Window window, const char* property, const char* atom) {
+  Atom propertyAtom = XInternAtom(display, property, True);
+  Atom wanted = XInternAtom(display, atom, True);
+  if (propertyAtom == None || wanted == None) return false;
   Atom type;
   int format;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   bool found = false;
-  if (XGetWindowProperty(display, window, typeAtom, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+  if (XGetWindowProperty(display, window, propertyAtom, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
                          &data) == Success &&
       data && format == 32) {
     const long* atoms = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == desktop;
+    for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
   }
   if (data) XFree(data);
   return found;
 }
-
-}  // namespace
 
 std::vector<WindowPlacement> listTopLevelWindows(Display* display, size_t limit) {
   std::vector<WindowPlacement> placements;
@@ -76,7 +103,8 @@ std::vector<WindowPlacement> listTopLevelWindows(Display* display, size_t limit)
     if (!hasTitle(display, window) || isOwned(display, window) || isDesktop(display, window)) continue;
     WindowPlacement p;
     Window child;
-    XTranslateCoordinates(display, window, root, 0, 0, &p.x, &p.y, &child);
+    Window reference = hasStaticGravity(display, window) ? window : outermost(display, window);
+    XTranslateCoordinates(display, reference, root, 0, 0, &p.x, &p.y, &child);
     p.window = window;
     p.width = attributes.width;
     p.height = attributes.height;

@@ -10,7 +10,7 @@ namespace platform {
 
 struct WindowPlacement {
   Window window = 0;
-  int x = 0, y = 0;  // on the screen
+  int x = 0, y = 0;  // on the screen, where a move request puts the window back
   int width = 0, height = 0;
 };
 
@@ -18,5 +18,7 @@ struct WindowPlacement {
 // desktop window, in the server's order; at most `limit` of them.
 std::vector<WindowPlacement> listTopLevelWindows(Display* display, size_t limit);
 void placeWindow(Display* display, const WindowPlacement& placement);
+// Whether the window's atom-list property (such as _NET_WM_STATE) holds the atom.
+bool windowPropertyHasAtom(Display* display, Window window, const char* property, const char* atom);
 
 }  // namespace platform

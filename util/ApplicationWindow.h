@@ -5,19 +5,19 @@
 // one white parallel light, a mouse camera controller, and a ground grid with
 // coordinate axes whose models the application may add to the scene. The
 // application adds its models to the scene and loops while update() returns true.
+#include <FL/Fl_Window.H>
+
 #include <cstdint>
 
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/Scene.h"
+#include "engine/window/Window.h"
+#include "util/CameraController.h"
 #include "util/FramePacer.h"
 #include "util/GridAxis.h"
 #include "util/Fullscreen.h"
 #include "util/InputDevices.h"
-
-class Fl_Window;
-class vemo_Window;
-class vemout_CameraController;
 
 class vemout_ApplicationWindow {
 public:

@@ -4,9 +4,6 @@ namespace {
 
 constexpr uint32_t RESET_PERIOD_MS = 1000;
 
-// Wrap-safe "a is later than b" for the 32-bit millisecond clock.
-bool later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
-
 }  // namespace
 
 vemout_FramePacer::vemout_FramePacer(platform::Clock& clock) : clock_(&clock) {}
@@ -27,11 +24,14 @@ void vemout_FramePacer::pace() {
     firstStep_ = false;
     return;
   }
-  if (skippingEnabled_ && later(clock_->now(), deadline(frameCount_ + 1))) {
+  if (skippingEnabled_ && platform::isLater(clock_->now(), deadline(frameCount_ + 1))) {
     ++skipCount_;
     drawFlag_ = false;
   } else {
-    while (!later(clock_->now(), deadline(frameCount_))) clock_->sleep(1);
+    // One sleep to the first millisecond past the deadline, where sleeping a
+    // millisecond at a time would end; more only if woken early.
+    uint32_t due = deadline(frameCount_);
+    while (!platform::isLater(clock_->now(), due)) clock_->sleepUntil(due + 1);
     drawFlag_ = true;
   }
   uint32_t now = clock_->now();

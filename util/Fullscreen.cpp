@@ -5,9 +5,14 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/window/Window.h"
+#include "platform/Clock.h"
+#include "platform/Focus.h"
+#include "platform/FontMatch.h"
 #include "platform/WindowPlacements.h"
 
 const char* const FULLSCREEN_FAILED_CAPTION = "フルスクリーン化失敗";
@@ -19,6 +24,9 @@ namespace {
 
 constexpr int REQUIRED_REFRESH_HZ = 60;
 constexpr size_t MAX_SAVED_WINDOWS = 128;
+constexpr Fl_Font MESSAGE_FONT = FL_FREE_FONT;
+constexpr uint32_t WINDOW_MANAGER_WAIT_MS = 1000;
+constexpr uint32_t WINDOW_MANAGER_POLL_MS = 2;
 
 std::vector<platform::WindowPlacement> savedPlacements;
 
@@ -32,6 +40,14 @@ platform::DisplaySettings& settings() {
 void showMessage(const char* caption, const char* text) {
   vemout_DesktopServices& services = desktopServices();
   if (services.showMessage) return services.showMessage(caption, text);
+  // FLTK draws a string in one font, and its default has no Japanese glyphs.
+  static std::string fontName;
+  const std::string family = platform::fontFamilyCovering(text);
+  if (!family.empty()) {
+    fontName = " " + family;  // the leading space asks for the regular style
+    Fl::set_font(MESSAGE_FONT, fontName.c_str());
+    fl_message_font(MESSAGE_FONT, FL_NORMAL_SIZE);
+  }
   fl_message_title(caption);
   fl_message("%s", text);
 }
@@ -54,6 +70,42 @@ void setTopmost(unsigned long handle, bool above) {
   XFlush(fl_display);
 }
 
+// Without a window manager FLTK switches fullscreen on and off by giving the
+// outer window a new native window. The X server hands the focus of the old
+// one to the root window, so the focus test of the next step would leave
+// fullscreen at once; a window that held the focus gets it back.
+template <class Switch>
+void switchKeepingFocus(vemout_FullscreenState& state, Switch change) {
+  Window before = fl_xid(state.outerWindow);
+  bool focused = platform::focusIsInside(fl_display, before);
+  change();
+  state.nativeHandle = static_cast<unsigned long>(fl_xid(state.outerWindow));
+  if (focused && state.nativeHandle != before) {
+    XSetInputFocus(fl_display, static_cast<Window>(state.nativeHandle), RevertToParent, CurrentTime);
+    XFlush(fl_display);
+  }
+}
+
+bool managerShowsFullscreen(Window window) {
+  return platform::windowPropertyHasAtom(fl_display, window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
+}
+
+// Under a window manager FLTK only asks it to end fullscreen, and the manager
+// puts back the geometry it kept, bounded by the size hints that the resize
+// to the screen's size changed. Once it has dropped its fullscreen state the
+// outer window gets its saved place and size from us.
+void endWindowFullscreen(vemout_FullscreenState& state) {
+  switchKeepingFocus(state, [&] {
+    state.outerWindow->fullscreen_off(state.savedX, state.savedY, state.savedWidth, state.savedHeight);
+  });
+  XSync(fl_display, False);
+  uint32_t start = platform::timeGetTime();
+  while (managerShowsFullscreen(static_cast<Window>(state.nativeHandle)) &&
+         platform::timeGetTime() - start < WINDOW_MANAGER_WAIT_MS)
+    platform::sleepMs(WINDOW_MANAGER_POLL_MS);
+  state.outerWindow->resize(state.savedX, state.savedY, state.savedWidth, state.savedHeight);
+}
+
 }  // namespace
 
 vemout_DesktopServices& desktopServices() {
@@ -61,12 +113,20 @@ vemout_DesktopServices& desktopServices() {
   return services;
 }
 
+// The modes are walked from the smallest up, so that the chosen mode is the
+// smallest that holds the window; X servers list the preferred (largest) first.
 bool chooseDisplayMode(platform::DisplaySettings& s, const platform::DisplayMode& desktop, int width, int height,
                        platform::DisplayMode& chosen) {
+  std::vector<platform::DisplayMode> modes;
   platform::DisplayMode m;
-  for (int i = 0; s.mode(i, m); ++i) {
-    if (m.width >= width && m.height >= height && m.depth == desktop.depth && m.refresh == REQUIRED_REFRESH_HZ) {
-      chosen = m;
+  for (int i = 0; s.mode(i, m); ++i) modes.push_back(m);
+  std::stable_sort(modes.begin(), modes.end(), [](const platform::DisplayMode& a, const platform::DisplayMode& b) {
+    return a.width != b.width ? a.width < b.width : a.height < b.height;
+  });
+  for (const platform::DisplayMode& mode : modes) {
+    if (mode.width >= width && mode.height >= height && mode.depth == desktop.depth &&
+        mode.refresh == REQUIRED_REFRESH_HZ) {
+      chosen = mode;
       return true;
     }
   }
@@ -125,9 +185,7 @@ bool enterFullscreen(vemout_FullscreenState& state) {
   state.savedY = state.outerWindow->y();
   state.savedWidth = state.renderWindow->w();
   state.savedHeight = state.renderWindow->h();
-  state.outerWindow->fullscreen();
-  // Without a window manager FLTK makes fullscreen with a new native window.
-  state.nativeHandle = static_cast<unsigned long>(fl_xid(state.outerWindow));
+  switchKeepingFocus(state, [&] { state.outerWindow->fullscreen(); });
 
   if (changeDisplayMode(DISPLAY_MODE_SET, state, state.nativeHandle, state.savedWidth, state.savedHeight)) {
     state.outerWindow->resize(0, 0, state.screenWidth, state.screenHeight);
@@ -138,8 +196,7 @@ bool enterFullscreen(vemout_FullscreenState& state) {
     state.fullscreen = true;
     return true;
   }
-  state.outerWindow->fullscreen_off(state.savedX, state.savedY, state.savedWidth, state.savedHeight);
-  state.nativeHandle = static_cast<unsigned long>(fl_xid(state.outerWindow));
+  endWindowFullscreen(state);
   restoreWindowPlacements();
   showMessage(FULLSCREEN_FAILED_CAPTION, FULLSCREEN_FAILED_TEXT);
   return false;
@@ -147,8 +204,7 @@ bool enterFullscreen(vemout_FullscreenState& state) {
 
 void leaveFullscreen(vemout_FullscreenState& state) {
   if (!state.fullscreen) return;
-  state.outerWindow->fullscreen_off(state.savedX, state.savedY, state.savedWidth, state.savedHeight);
-  state.nativeHandle = static_cast<unsigned long>(fl_xid(state.outerWindow));
+  endWindowFullscreen(state);
   state.renderWindow->setWindowGeometry(0, 0, state.savedWidth, state.savedHeight);
   changeDisplayMode(DISPLAY_MODE_RESTORE, state, state.nativeHandle, 0, 0);
   restoreWindowPlacements();

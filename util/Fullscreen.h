@@ -30,8 +30,8 @@ enum : int { DISPLAY_MODE_SET = 0, DISPLAY_MODE_RESTORE = 1 };
 
 // 1 on success, 0 on failure.
 int changeDisplayMode(int what, vemout_FullscreenState& state, unsigned long handle, int width, int height);
-// The first mode in the server's order of at least width x height, at the
-// desktop's depth and 60 Hz; false when there is none.
+// The smallest mode (by width, then height, then the server's order) of at
+// least width x height, at the desktop's depth and 60 Hz; false when there is none.
 bool chooseDisplayMode(platform::DisplaySettings& settings, const platform::DisplayMode& desktop, int width,
                        int height, platform::DisplayMode& chosen);
 void saveWindowPlacements();

@@ -24,10 +24,16 @@ constexpr int WHEEL_NOTCH = 120;
 // that owns the window's button events, FLTK; they are counted on their way.
 int wheelNotches = 0;
 
+platform::InputBackend* startedBackend = nullptr;
+
+// Wheel notches are counted here; the other buttons tell the backend, which
+// cannot see them on its own.
 int countWheel(void* event, void*) {
   const XEvent* x = static_cast<const XEvent*>(event);
   if (x->type == ButtonPress && x->xbutton.button == Button4) wheelNotches += WHEEL_NOTCH;
   if (x->type == ButtonPress && x->xbutton.button == Button5) wheelNotches -= WHEEL_NOTCH;
+  if ((x->type == ButtonPress || x->type == ButtonRelease) && x->xbutton.button <= Button3 && startedBackend)
+    startedBackend->markChanged();
   return 0;
 }
 
@@ -137,6 +143,7 @@ int32_t startInput(vemout_InputDevices& d, unsigned long nativeHandle) {
   }
   wheelNotches = 0;
   Fl::add_system_handler(countWheel, nullptr);
+  startedBackend = d.backend;
   d.started = true;
   return INPUT_OK;
 }
@@ -144,6 +151,7 @@ int32_t startInput(vemout_InputDevices& d, unsigned long nativeHandle) {
 void releaseInput(vemout_InputDevices& d) {
   if (!d.started) return;
   Fl::remove_system_handler(countWheel);
+  startedBackend = nullptr;
   for (uint32_t c = 0; c < d.controllersFound; ++c) d.backend->closeController(d.controllerIndex[c]);
   d.controllersFound = 0;
   d.backend->close();

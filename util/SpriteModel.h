@@ -6,12 +6,12 @@
 // sized with its ordinary scale. Reports nothing.
 #include <string>
 
+#include "engine/image/Image.h"
 #include "engine/image/RectTexture.h"
 #include "engine/scene/Model.h"
 #include "engine/shape/Material.h"
 
 class vemo_DisplayLink;
-class vemo_Image;
 class vemo_Window;
 
 class vemout_SpriteModel : public vemo_Model {

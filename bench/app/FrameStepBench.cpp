@@ -1,10 +1,14 @@
 // One frame step of the viewer (colour, depth and skeleton reads on frames
-// that are always ready) against memcpy of the same byte counts.
+// that are always ready) against memcpy of the same byte counts; the colour
+// copy alone, in each variant this processor runs, against memcpy of the
+// colour picture's bytes. Run with --benchmark_repetitions and
+// --benchmark_enable_random_interleaving and compare CPU-time medians.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "app/PixelCopy.h"
 #include "app/KinectDevice.h"
 #include "engine/image/Image.h"
 #include "engine/scene/MatrixAdmin.h"
@@ -139,6 +143,45 @@ void BM_DepthRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DepthRead);
+
+// The camera frame and the 1024-pixel-wide image buffer, as the viewer has them.
+struct ColorBuffers {
+  std::vector<uint8_t> camera = std::vector<uint8_t>(COLOR_PITCH * COLOR_HEIGHT);
+  vemo_Image image{COLOR_WIDTH, COLOR_HEIGHT};
+  ColorBuffers() { simulatedColorFrame(0, camera.data()); }
+};
+
+void BM_ColorCopy(benchmark::State& state) {
+  PixelCopyVariant variants[PIXEL_COPY_VARIANTS];
+  if (state.range(0) >= colorCopyVariants(variants)) {
+    state.SkipWithError("this processor lacks the variant");
+    return;
+  }
+  const PixelCopyVariant& variant = variants[state.range(0)];
+  ColorBuffers buffers;
+  const size_t imagePitch = size_t(buffers.image.getBufferSize()->w) * 4;
+  for (auto _ : state) {
+    variant.copy(buffers.camera.data(), COLOR_PITCH, buffers.image.getBufPointer(), imagePitch, COLOR_WIDTH,
+                 COLOR_HEIGHT);
+    benchmark::DoNotOptimize(buffers.image.getBufPointer());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(variant.name);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(COLOR_IMAGE_BYTES));
+}
+BENCHMARK(BM_ColorCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
+
+// The colour copy's reference: memcpy of the picture's bytes.
+void BM_MemcpyColorBytes(benchmark::State& state) {
+  std::vector<uint8_t> source(COLOR_IMAGE_BYTES, 1), destination(COLOR_IMAGE_BYTES);
+  for (auto _ : state) {
+    std::memcpy(destination.data(), source.data(), COLOR_IMAGE_BYTES);
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(COLOR_IMAGE_BYTES));
+}
+BENCHMARK(BM_MemcpyColorBytes);
 
 // The reference: the bytes the step writes, copied with memcpy.
 void BM_MemcpySameBytes(benchmark::State& state) {

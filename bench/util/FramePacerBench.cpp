@@ -1,35 +1,65 @@
 // The frame pacer on the real clock with an empty loop body: the achieved
-// step rate against the 60 Hz target, and the spread of the step intervals.
+// step rate against the 60 Hz target, the spread of the step intervals and the
+// wake-ups per second, for the pacer as it is (one absolute sleep per step)
+// against the reference of 1 ms sleeps in a loop, in interleaved runs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "util/FramePacer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
+constexpr int STEPS = 300;
+constexpr int PAIRS = 3;
 
-void BM_PacerEmptyBody(benchmark::State& state) {
+// The system clock, counting the sleeps; as reference it waits for a
+// deadline the way the pacer used to, one millisecond at a time.
+class CountingClock final : public platform::Clock {
+public:
+  explicit CountingClock(bool millisecondSleeps) : millisecondSleeps_(millisecondSleeps) {}
+  uint32_t now() override { return platform::timeGetTime(); }
+  void sleep(uint32_t ms) override {
+    ++wakeUps;
+    platform::sleepMs(ms);
+  }
+  void sleepUntil(uint32_t when) override {
+    if (millisecondSleeps_) {
+      while (platform::isLater(when, now())) sleep(1);
+      return;
+    }
+    ++wakeUps;
+    platform::sleepUntilMs(when);
+  }
+  long wakeUps = 0;
+
+private:
+  bool millisecondSleeps_;
+};
+
+void paceEmptyBody(benchmark::State& state, bool millisecondSleeps) {
   platform::timeBeginPeriod(1);
-  vemout_FramePacer pacer;
+  CountingClock clock(millisecondSleeps);
+  vemout_FramePacer pacer(clock);
   std::vector<double> intervalsMs;
-  Clock::time_point last = Clock::now();
-  Clock::time_point first = last;
+  pacer.pace();  // the first step does not wait, so it is left out of the figures
+  SteadyClock::time_point first = SteadyClock::now();
+  SteadyClock::time_point last = first;
+  long wakeUpsBefore = clock.wakeUps;
   size_t draws = 0;
   for (auto _ : state) {
     pacer.pace();
     draws += pacer.shouldDraw();
-    Clock::time_point now = Clock::now();
+    SteadyClock::time_point now = SteadyClock::now();
     intervalsMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
     last = now;
   }
   platform::timeEndPeriod(1);
 
-  // The first step does not wait, so it is left out of the figures.
-  intervalsMs.erase(intervalsMs.begin());
   double seconds = std::chrono::duration<double>(last - first).count();
   double mean = 0;
   for (double v : intervalsMs) mean += v;
@@ -45,7 +75,22 @@ void BM_PacerEmptyBody(benchmark::State& state) {
   state.counters["interval_mean_ms"] = mean;
   state.counters["jitter_sd_ms"] = std::sqrt(variance);
   state.counters["jitter_vs_period"] = std::sqrt(variance) / (1000.0 / 60.0);
+  state.counters["wakeups_per_s"] = static_cast<double>(clock.wakeUps - wakeUpsBefore) / seconds;
 }
-BENCHMARK(BM_PacerEmptyBody)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool registered = [] {
+  for (int pair = 1; pair <= PAIRS; ++pair) {
+    std::string suffix = "/pair" + std::to_string(pair);
+    benchmark::RegisterBenchmark(("BM_PacerEmptyBody_1msSleeps" + suffix).c_str(), paceEmptyBody, true)
+        ->Iterations(STEPS)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("BM_PacerEmptyBody_AbsoluteSleep" + suffix).c_str(), paceEmptyBody, false)
+        ->Iterations(STEPS)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  return true;
+}();
 
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
 // A list window of text lines, created on first use: the error queue and the
 // put-string output each keep one. Closing it by hand only hides it.
+#include <FL/Fl_Window.H>
+
 #include <string>
 #include <vector>
 
-class Fl_Window;
 class Fl_Multi_Browser;
 
 class vemo_ErrorBrowser {

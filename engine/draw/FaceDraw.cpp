@@ -1,6 +1,10 @@
 #include "engine/draw/FaceDraw.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
 
 #include "engine/draw/DrawSupport.h"
 #include "engine/draw/SolidDrawSupport.h"
@@ -8,6 +12,9 @@
 #include "engine/shape/IndexFaceSet.h"
 
 namespace {
+
+// Buffer objects of face sets not drawn for this many passes are deleted.
+constexpr uint64_t BUFFER_IDLE_PASSES = 600;
 
 void setCulling(int drawMode) {
   if ((drawMode & DRAW_FACE) && (drawMode & DRAW_BOTH_FACES)) {
@@ -99,6 +106,10 @@ void vemo_FaceDraw::drawSmooth(vemo_IndexFaceSet& set) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (buffersSupported()) {
+      drawSmoothFromBuffers(set, primitive, count);
+      return;
+    }
     glVertexPointer(3, GL_FLOAT, 0, pos);
     glNormalPointer(GL_FLOAT, 0, normal);
     glDrawElements(primitive, count, GL_UNSIGNED_INT, index);
@@ -110,6 +121,78 @@ void vemo_FaceDraw::drawSmooth(vemo_IndexFaceSet& set) {
     glVertex3fv(pos + 3 * index[i]);
   }
   glEnd();
+}
+
+bool vemo_FaceDraw::buffersSupported() {
+  if (bufferSupport_ < 0) {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    bufferSupport_ = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+                     (major > 1 || (major == 1 && minor >= 5));
+  }
+  return bufferSupport_ == 1;
+}
+
+void vemo_FaceDraw::drawSmoothFromBuffers(vemo_IndexFaceSet& set, unsigned int primitive, int count) {
+  FaceSetBuffers& buffers = buffers_[&set];
+  buffers.lastPass = pass_;
+  if (!buffers.vertices) {
+    glGenBuffers(1, &buffers.vertices);
+    glGenBuffers(1, &buffers.indices);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
+  if (buffers.version != set.getGeometryVersion()) upload(set, buffers);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(buffers.vertexBytes / 2));
+  glDrawElements(primitive, count, GL_UNSIGNED_INT, nullptr);
+  // The other drawers hand OpenGL client memory.
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// A face set uploaded once is drawn as it is (static); one that changes again
+// is re-specified for frequent updates.
+void vemo_FaceDraw::upload(vemo_IndexFaceSet& set, FaceSetBuffers& buffers) {
+  const size_t half = 3 * sizeof(float) * static_cast<size_t>(set.getVertexCount());
+  const GLenum usage = buffers.version == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
+  if (buffers.vertexBytes != 2 * half || buffers.version == 0) {
+    buffers.vertexBytes = 2 * half;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffers.vertexBytes), nullptr, usage);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(half), set.getPositionArray());
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(half), static_cast<GLsizeiptr>(half),
+                  set.getVertexNormalArray());
+  const size_t indexBytes =
+      sizeof(int32_t) * static_cast<size_t>(set.getFaceCount()) * static_cast<size_t>(set.getCornerCount());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), set.getFaceIndexArray(), usage);
+  buffers.version = set.getGeometryVersion();
+}
+
+void vemo_FaceDraw::beginPass() {
+  if (++pass_ % BUFFER_IDLE_PASSES != 0) return;
+  for (auto it = buffers_.begin(); it != buffers_.end();) {
+    if (pass_ - it->second.lastPass < BUFFER_IDLE_PASSES) {
+      ++it;
+      continue;
+    }
+    glDeleteBuffers(1, &it->second.vertices);
+    glDeleteBuffers(1, &it->second.indices);
+    it = buffers_.erase(it);
+  }
+}
+
+void vemo_FaceDraw::forgetBufferObjects() {
+  buffers_.clear();
+  bufferSupport_ = -1;
+}
+
+void vemo_FaceDraw::releaseBufferObjects() {
+  for (auto& entry : buffers_) {
+    glDeleteBuffers(1, &entry.second.vertices);
+    glDeleteBuffers(1, &entry.second.indices);
+  }
+  forgetBufferObjects();
 }
 
 void vemo_FaceDraw::drawFlat(vemo_IndexFaceSet& set) {

@@ -354,6 +354,7 @@ void vemo_GraphicsEngine::drawModels(bool picking, bool stereo) {
   const bool lightsOn = setupLights();
   if (picking) pickModels_.clear();
   textureDraw_->resetBinding();
+  faceDraw_->beginPass();
   // By index: a model's draw hooks may change the lists.
   const std::vector<vemo_Model*>& models = link_->getModels();
   for (size_t i = 0; i < models.size(); ++i) drawModel(models[i], lightsOn, picking);
@@ -541,3 +542,9 @@ void vemo_GraphicsEngine::clearTextureMemory() {
 }
 
 int vemo_GraphicsEngine::getTextureMemory() const { return textureDraw_->getTextureMemory(); }
+
+void vemo_GraphicsEngine::forgetBufferObjects() { faceDraw_->forgetBufferObjects(); }
+
+void vemo_GraphicsEngine::releaseBufferObjects() { faceDraw_->releaseBufferObjects(); }
+
+int vemo_GraphicsEngine::getBufferedFaceSetCount() const { return faceDraw_->getBufferedFaceSetCount(); }

@@ -10,8 +10,8 @@
 
 #include "engine/math/GeneralMatrix.h"
 #include "engine/math/Vector.h"
+#include "engine/scene/DisplayLink.h"
 
-class vemo_DisplayLink;
 class vemo_FaceDraw;
 class vemo_Image;
 class vemo_LineDraw;
@@ -64,6 +64,11 @@ public:
   bool getTextureCache() const;
   void clearTextureMemory();
   int getTextureMemory() const;
+  // The face drawer's buffer objects: forgotten when the context is new (they
+  // went with the old one), released while the context that made them is current.
+  void forgetBufferObjects();
+  void releaseBufferObjects();
+  int getBufferedFaceSetCount() const;
 
   int getEngineID() const { return engineID_; }
   static int getEngineCounter() { return engineCounter_; }

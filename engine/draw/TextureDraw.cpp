@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/diag/ErrorQueue.h"
 #include "engine/draw/DrawSupport.h"
@@ -238,28 +237,24 @@ void vemo_TextureDraw::updateTexture(vemo_Texture& texture) {
 
 void vemo_TextureDraw::uploadArea(vemo_Image& image) {
   const vemo_Dimension& buffer = *image.getBufferSize();
-  const vemo_Rect area = image.getUpdateArea();
-  if (area.w <= 0 || area.h <= 0) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, buffer.w, buffer.h, GL_RGBA, GL_UNSIGNED_BYTE, image.getBufPointer());
-    return;
-  }
-  // The area comes unchecked from the producer: only its part inside the
-  // image is read.
+  // No area marked means the whole image, not the whole buffer: the rest of
+  // the buffer holds no picture. The area comes unchecked from the
+  // producer: only its part inside the image is read.
   const int imageW = image.getWidth(), imageH = image.getHeight();
+  vemo_Rect area = image.getUpdateArea();
+  if (area.w <= 0 || area.h <= 0) area = {0, 0, imageW, imageH};
   const long x0 = std::max<long>(area.x, 0), y0 = std::max<long>(area.y, 0);
   const long x1 = std::min<long>(long(area.x) + area.w, imageW);
   const long y1 = std::min<long>(long(area.y) + area.h, imageH);
   if (x0 >= x1 || y0 >= y1) return;
-  const size_t w = size_t(x1 - x0), h = size_t(y1 - y0);
-  std::vector<uint8_t>& scratch = vemo_draw::getTextureRegistry().scratch;
-  if (scratch.size() < 4 * w * h) scratch.resize(4 * w * h);
-  // Scratch row 0 is the area's bottom row, buffer row imageH - y1.
-  const size_t firstRow = size_t(imageH - y1);
-  const uint8_t* source = image.getBufPointer() + 4 * (firstRow * size_t(buffer.w) + size_t(x0));
-  for (size_t row = 0; row < h; ++row)
-    std::memcpy(scratch.data() + 4 * w * row, source + 4 * size_t(buffer.w) * row, 4 * w);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x0), GLint(firstRow), GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE,
-                  scratch.data());
+  // Buffer row 0 holds the image's bottom row, so the area's bottom row is
+  // buffer row imageH - y1; its rows are sent straight from the buffer.
+  const long firstRow = imageH - y1;
+  const uint8_t* source = image.getBufPointer() + 4 * (size_t(firstRow) * size_t(buffer.w) + size_t(x0));
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, buffer.w);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x0), GLint(firstRow), GLsizei(x1 - x0), GLsizei(y1 - y0), GL_RGBA,
+                  GL_UNSIGNED_BYTE, source);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void vemo_TextureDraw::bindTexture(vemo_Texture& texture) {

@@ -1,8 +1,9 @@
 #pragma once
 // Draws the texture shapes (rectangle, triangle, mesh and face-set textures)
 // and keeps every drawn image's OpenGL texture object in step with its
-// pixels: created on first draw, re-uploaded in whole or in part when the
-// image is marked changed, re-specified when the buffer size changed.
+// pixels: created on first draw, re-uploaded when the image is marked
+// changed (only the image's rows, or only the marked area), re-specified
+// when the buffer size changed.
 // Reports degenerate triangles under vemo_Window.
 #include <cstdint>
 #include <vector>
@@ -26,8 +27,6 @@ struct vemo_TextureRegistry {
   std::vector<int32_t> sizes;
   // 4 x width x height summed over the live objects.
   int32_t bytes = 0;
-  // Partial uploads are gathered here; kept and grown between calls.
-  std::vector<uint8_t> scratch;
 };
 
 namespace vemo_draw {

@@ -12,8 +12,8 @@
 
 #include "engine/image/Texture.h"
 #include "engine/math/Vector.h"
+#include "engine/shape/IndexFaceSet.h"
 
-class vemo_IndexFaceSet;
 class vemo_D3DXAnimation;
 
 class vemo_IFSTexture : public vemo_Texture {

@@ -14,6 +14,10 @@ const char* const CLASS_NAME = "vemo_OrthoMatrix";
 const char* const GETTER_CLASS_NAME = "vemo_OrthMatrix";
 const char* const ID_ERROR = "ID Error";
 
+// One library call for both values, which the compiler does not always
+// merge by itself; they are the same as sin and cos computed apart.
+void sineAndCosine(double angle, double& s, double& c) { ::sincos(angle, &s, &c); }
+
 }  // namespace
 
 void vemo_OrthoMatrix::makeIdentity() {
@@ -118,9 +122,10 @@ void vemo_OrthoMatrix::makeTranslation(const vemo_Vector& v) { makeTranslation(v
 // The product Ry(-heading) * Rx(pitch) * Rz(-bank) written out entry by entry,
 // multiplied left to right as (Ry * Rx) * Rz.
 void vemo_OrthoMatrix::makeEuler(double heading, double pitch, double bank) {
-  const double cy = std::cos(-heading), sy = std::sin(-heading);
-  const double cx = std::cos(pitch), sx = std::sin(pitch);
-  const double cz = std::cos(-bank), sz = std::sin(-bank);
+  double cy, sy, cx, sx, cz, sz;
+  sineAndCosine(-heading, sy, cy);
+  sineAndCosine(pitch, sx, cx);
+  sineAndCosine(-bank, sz, cz);
   const double a01 = sy * sx, a02 = sy * cx;
   const double a21 = cy * sx, a22 = cy * cx;
   m[0] = cy * cz + a01 * sz;

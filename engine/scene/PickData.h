@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "engine/BaseObject.h"
-
-class vemo_Model;
+#include "engine/scene/Model.h"
 
 class vemo_PickData : public vemo_BaseObject {
 public:

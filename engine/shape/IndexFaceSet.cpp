@@ -4,6 +4,15 @@
 #include <cmath>
 
 #include "engine/file/D3DXAnimation.h"
+#include "engine/file/DXFOut.h"
+#include "engine/file/DXFParser.h"
+#include "engine/file/HRCParser.h"
+#include "engine/file/RDSParser.h"
+#include "engine/file/SMFParser.h"
+#include "engine/file/STLOut.h"
+#include "engine/file/STLParser.h"
+#include "engine/file/VRMLOut.h"
+#include "engine/file/VRMLParser.h"
 
 namespace {
 
@@ -91,12 +100,18 @@ bool vemo_IndexFaceSet::moveVertex(int vertex, double x, double y, double z, int
   return true;
 }
 
+void vemo_IndexFaceSet::markGeometryChanged() {
+  static uint64_t lastVersion = 0;
+  geometryVersion_ = ++lastVersion;
+}
+
 void vemo_IndexFaceSet::storePosition(int index, double x, double y, double z) {
   float* p = &pos_[3 * static_cast<size_t>(index)];
   p[0] = static_cast<float>(x);
   p[1] = static_cast<float>(y);
   p[2] = static_cast<float>(z);
   modifyFlag_ = true;
+  markGeometryChanged();
   if (!movedMark_[static_cast<size_t>(index)]) {
     movedMark_[static_cast<size_t>(index)] = 1;
     movedVertices_.push_back(index);
@@ -116,7 +131,9 @@ vemo_Vector vemo_IndexFaceSet::getVertexNormal(int vertex, int order) const {
 }
 
 bool vemo_IndexFaceSet::setVertexNormal(int vertex, const vemo_Vector& n, int order) {
-  return writeTriple(vertexNormal_, vertex - order, n);
+  if (!writeTriple(vertexNormal_, vertex - order, n)) return false;
+  markGeometryChanged();
+  return true;
 }
 
 bool vemo_IndexFaceSet::setFaceMaterialID(int face, int id) {
@@ -152,6 +169,7 @@ bool vemo_IndexFaceSet::allocate(int faceCount, int vertsPerFace, int vertexCoun
   faceMaterialUsed_ = false;
   modifyFlag_ = true;
   faceNormalComputations_ = 0;
+  markGeometryChanged();
   return true;
 }
 
@@ -390,6 +408,7 @@ void vemo_IndexFaceSet::cloneShape(vemo_IndexFaceSet* source) {
   palette_ = source->palette_;
   pos_ = source->pos_;
   restPos_ = source->restPos_;
+  markGeometryChanged();
   vertexNormal_ = source->vertexNormal_;
   faceNormal_ = source->faceNormal_;
   faceIndex_ = source->faceIndex_;
@@ -466,17 +485,44 @@ void vemo_IndexFaceSet::clearData() {}
 
 // The polygon-model readers and writers attach themselves to the face set;
 // without one for the format the call fails and the face set stays as it is.
-bool vemo_IndexFaceSet::loadSMF(std::string) { return false; }
-bool vemo_IndexFaceSet::loadVRML(std::string, bool, bool) { return false; }
-bool vemo_IndexFaceSet::loadSTL(std::string, bool, double) { return false; }
-bool vemo_IndexFaceSet::loadHRC(std::string) { return false; }
-bool vemo_IndexFaceSet::loadRDS(std::string, bool) { return false; }
-bool vemo_IndexFaceSet::loadDXF(std::string, bool) { return false; }
-bool vemo_IndexFaceSet::loadMQO(std::string, std::string, int, int, int) { return false; }
-bool vemo_IndexFaceSet::saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&,
-                                 const vemo_Material*, bool) {
-  return false;
+bool vemo_IndexFaceSet::loadSMF(std::string fileName) {
+  vemo_SMFParser parser;
+  parser.setTarget(this);
+  return parser.readSMFFile(fileName);
 }
-bool vemo_IndexFaceSet::saveVRML(std::string, const vemo_Material*, bool) { return false; }
-bool vemo_IndexFaceSet::saveSTL(std::string) { return false; }
-bool vemo_IndexFaceSet::saveDXF(std::string, bool) { return false; }
+bool vemo_IndexFaceSet::loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) {
+  vemo_VRMLParser parser;
+  parser.setTarget(this);
+  return parser.readVRMLFile(fileName, materialFlag, mergeFlag);
+}
+bool vemo_IndexFaceSet::loadSTL(std::string fileName, bool mergeFlag, double) {
+  vemo_STLParser parser;
+  parser.setTarget(this);
+  return parser.readSTLFile(fileName, mergeFlag);
+}
+bool vemo_IndexFaceSet::loadHRC(std::string fileName) {
+  vemo_HRCParser parser;
+  parser.setTarget(this);
+  return parser.readHRCFile(fileName);
+}
+bool vemo_IndexFaceSet::loadRDS(std::string fileName, bool mergeFlag) {
+  vemo_RDSParser parser;
+  parser.setTarget(this);
+  return parser.readRDSFile(fileName, mergeFlag);
+}
+bool vemo_IndexFaceSet::loadDXF(std::string fileName, bool mergeFlag) {
+  vemo_DXFParser parser;
+  parser.setTarget(this);
+  return parser.readDXFFile(fileName, mergeFlag);
+}
+bool vemo_IndexFaceSet::loadMQO(std::string, std::string, int, int, int) { return false; }
+bool vemo_IndexFaceSet::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
+                          const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
+                          bool triFlag) {
+  return vemo_VRMLOut(this).writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
+}
+bool vemo_IndexFaceSet::saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) {
+  return vemo_VRMLOut(this).writeVRMLFile(fileName, material, triFlag);
+}
+bool vemo_IndexFaceSet::saveSTL(std::string fileName) { return vemo_STLOut(this).writeSTLFile(fileName); }
+bool vemo_IndexFaceSet::saveDXF(std::string fileName, bool triFlag) { return vemo_DXFOut(this).writeDXFFile(fileName, triFlag); }

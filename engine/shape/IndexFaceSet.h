@@ -71,6 +71,10 @@ public:
   vemo_IndexFaceSet* getCloneSource() const { return cloneSource_; }
   const std::vector<vemo_IndexFaceSet*>& getClones() const { return clones_; }
 
+  // Changes whenever positions, vertex normals or faces change; process-wide
+  // unique, so a drawer's copy of the geometry can tell whether it is current.
+  uint64_t getGeometryVersion() const { return geometryVersion_; }
+
   // Normals.
   void updateFaceNormals();
   void updateVertexNormals();
@@ -135,6 +139,7 @@ private:
   void computeAllFaceNormals();
   void computeAllVertexNormals();
   void storePosition(int index, double x, double y, double z);
+  void markGeometryChanged();
   bool isBlock() const { return vertexCount_ == 8 && faceCount_ == 6; }
   void placeBlock(double x, double y, double z);
   vemo_Vector blockLengths() const;
@@ -174,4 +179,5 @@ private:
   vemo_IndexFaceSet* cloneSource_ = nullptr;
   std::vector<vemo_IndexFaceSet*> clones_;
   uint64_t faceNormalComputations_ = 0;
+  uint64_t geometryVersion_ = 0;
 };

@@ -37,6 +37,11 @@ public:
   // Grows with the fill value or drops the tail; a dropped slot gets the fill
   // value again if the array grows back over it.
   void resize(int32_t n) {
+    // Slots past the size in allocated chunks always hold the fill value.
+    if (n >= size_ && static_cast<size_t>(n) <= chunks_.size() * CHUNK_SIZE) {
+      size_ = n;
+      return;
+    }
     const size_t chunksNeeded = (static_cast<size_t>(n) + CHUNK_SIZE - 1) >> CHUNK_BITS;
     chunks_.resize(std::min(chunks_.size(), chunksNeeded));
     for (int32_t i = n; i < size_ && i < static_cast<int32_t>(chunks_.size()) * CHUNK_SIZE; ++i)

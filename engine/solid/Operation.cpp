@@ -43,6 +43,25 @@ private:
   const vemo_Command& c_;
   int32_t restoreCount_;
 };
+
+// The command whose run undoes a make or delete (or the body's negation); 0
+// for the commands that need an undo of their own.
+int32_t inverseCommand(int32_t commandID) {
+  switch (commandID) {
+    case HISTORY_MAKE_VERTEX: return HISTORY_DELETE_VERTEX;
+    case HISTORY_DELETE_VERTEX: return HISTORY_MAKE_VERTEX;
+    case HISTORY_MAKE_EDGE1: return HISTORY_DELETE_EDGE1;
+    case HISTORY_MAKE_EDGE2: return HISTORY_DELETE_EDGE2;
+    case HISTORY_MAKE_EDGE3: return HISTORY_DELETE_EDGE3;
+    case HISTORY_DELETE_EDGE1: return HISTORY_MAKE_EDGE1;
+    case HISTORY_DELETE_EDGE2: return HISTORY_MAKE_EDGE2;
+    case HISTORY_DELETE_EDGE3: return HISTORY_MAKE_EDGE3;
+    case HISTORY_MAKE_LOOP: return HISTORY_DELETE_LOOP;
+    case HISTORY_DELETE_LOOP: return HISTORY_MAKE_LOOP;
+    case HISTORY_NEGATE_BODY: return HISTORY_NEGATE_BODY;
+    default: return 0;
+  }
+}
 }  // namespace
 
 vemo_Operation::~vemo_Operation() = default;
@@ -57,6 +76,22 @@ void vemo_Operation::record(int32_t code, std::initializer_list<int32_t> restore
   for (bool b : bools) history_.PushBool(b);
   for (const vemo_Vector& v : vecs) history_.PushVec(v);
   history_.Close();
+}
+
+bool vemo_Operation::edgeIDsFree(const char* method, int32_t edgeID, int32_t halfID1,
+                                 int32_t halfID2) {
+  if (idFree(db_->getEdgeIDs(), edgeID) && halfIDsFree(db_->getHalfIDs(), halfID1, halfID2))
+    return true;
+  fail(method, 0, ID_NOT_AVAILABLE);
+  return false;
+}
+
+int32_t vemo_Operation::makeEdgePair(int32_t edgeID, int32_t halfID1, int32_t halfID2, int32_t& p,
+                                     int32_t& q) {
+  const int32_t e = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
+  p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
+  q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
+  return e;
 }
 
 // ---- helpers on raw records
@@ -167,14 +202,9 @@ vemo_Edge vemo_Operation::MakeEdge1(const vemo_Vertex& u, const vemo_Vertex& w, 
     fail("MakeEdge1", 1, "Vertex Topology Error.");
     return vemo_Edge();
   }
-  if (!idFree(db_->getEdgeIDs(), edgeID) || !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
-    fail("MakeEdge1", 0, ID_NOT_AVAILABLE);
-    return vemo_Edge();
-  }
-  const vemo_Edge e = edgeID == -1 ? newEdge() : newEdgeWithID(edgeID);
-  const int32_t p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  const int32_t ei = e.handleID();
+  if (!edgeIDsFree("MakeEdge1", edgeID, halfID1, halfID2)) return vemo_Edge();
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
   db_->halfData(p) = vemo_HalfData{ui, q, q, ei, 0};
   db_->halfData(q) = vemo_HalfData{wi, p, p, ei, 0};
   db_->edgeData(ei).lH = p;
@@ -182,7 +212,7 @@ vemo_Edge vemo_Operation::MakeEdge1(const vemo_Vertex& u, const vemo_Vertex& w, 
   db_->vertexData(ui).oneH = p;
   db_->vertexData(wi).oneH = q;
   record(HISTORY_MAKE_EDGE1, {}, {ui, wi, ei, p, q});
-  return e;
+  return vemo_Edge(db_, ei);
 }
 
 namespace {
@@ -220,15 +250,10 @@ vemo_Edge vemo_Operation::MakeEdge2(const vemo_Vertex& u, const vemo_Vertex& w,
     fail("MakeEdge2", 4, "Half Edge Has Loop Error.");
     return vemo_Edge();
   }
-  if (!idFree(db_->getEdgeIDs(), edgeID) || !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
-    fail("MakeEdge2", 0, ID_NOT_AVAILABLE);
-    return vemo_Edge();
-  }
+  if (!edgeIDsFree("MakeEdge2", edgeID, halfID1, halfID2)) return vemo_Edge();
   const int32_t uOneH = db_->vertexData(ui).oneH;
-  const vemo_Edge e = edgeID == -1 ? newEdge() : newEdgeWithID(edgeID);
-  const int32_t p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  const int32_t ei = e.handleID();
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
   db_->halfData(p) = vemo_HalfData{ui, q, hp, ei, 0};
   db_->halfData(q) = vemo_HalfData{wi, hn, p, ei, 0};
   db_->halfData(hp).nH = p;
@@ -239,7 +264,7 @@ vemo_Edge vemo_Operation::MakeEdge2(const vemo_Vertex& u, const vemo_Vertex& w,
   if (setOneH) db_->vertexData(ui).oneH = p;
   record(HISTORY_MAKE_EDGE2, {ELEMENT_VERTEX, ui, uOneH}, {ui, wi, hp, hn, ei, p, q},
          {swapSides, setOneH});
-  return e;
+  return vemo_Edge(db_, ei);
 }
 
 vemo_Edge vemo_Operation::MakeEdge3(const vemo_Vertex& u, const vemo_Vertex& w,
@@ -273,15 +298,10 @@ vemo_Edge vemo_Operation::MakeEdge3(const vemo_Vertex& u, const vemo_Vertex& w,
     fail("MakeEdge3", 4, "Half Edge Has Loop Error.");
     return vemo_Edge();
   }
-  if (!idFree(db_->getEdgeIDs(), edgeID) || !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
-    fail("MakeEdge3", 0, ID_NOT_AVAILABLE);
-    return vemo_Edge();
-  }
+  if (!edgeIDsFree("MakeEdge3", edgeID, halfID1, halfID2)) return vemo_Edge();
   const int32_t uOneH = db_->vertexData(ui).oneH, wOneH = db_->vertexData(wi).oneH;
-  const vemo_Edge e = edgeID == -1 ? newEdge() : newEdgeWithID(edgeID);
-  const int32_t p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  const int32_t ei = e.handleID();
+  int32_t p = 0, q = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, p, q);
   db_->halfData(p) = vemo_HalfData{ui, d, a, ei, 0};
   db_->halfData(q) = vemo_HalfData{wi, b, c, ei, 0};
   db_->halfData(a).nH = p;
@@ -294,7 +314,7 @@ vemo_Edge vemo_Operation::MakeEdge3(const vemo_Vertex& u, const vemo_Vertex& w,
   if (setOneH2) db_->vertexData(wi).oneH = q;
   record(HISTORY_MAKE_EDGE3, {ELEMENT_VERTEX, ui, uOneH, ELEMENT_VERTEX, wi, wOneH},
          {ui, wi, a, b, c, d, ei, p, q}, {setOneH1, setOneH2});
-  return e;
+  return vemo_Edge(db_, ei);
 }
 
 bool vemo_Operation::DeleteEdge1(const vemo_Edge& e) {
@@ -419,7 +439,7 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     vemo_Loop created = loopID == -1 ? newLoop() : newLoopWithID(loopID);
     if (created.isNull()) return vemo_Loop();
     loop = created.handleID();
-    created.setLoopTesselateMode(tesselateMode_ ? 1 : 0);
+    if (!tesselateMode_) db_->loopData(loop).flags &= ~LOOP_TESSELATE_MODE;
   }
   scratch_.clear();
   const int32_t limit = db_->countHalves();
@@ -583,10 +603,7 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
     fail("separateLoop", 0, ILLEGAL_ELEMENT);
     return vemo_Edge();
   }
-  if (!idFree(db_->getEdgeIDs(), edgeID) || !halfIDsFree(db_->getHalfIDs(), halfID1, halfID2)) {
-    fail("separateLoop", 0, ID_NOT_AVAILABLE);
-    return vemo_Edge();
-  }
+  if (!edgeIDsFree("separateLoop", edgeID, halfID1, halfID2)) return vemo_Edge();
   if (!idFree(db_->getLoopIDs(), loopID)) {
     fail("separateLoop", 3, "Set Loop Error.");
     return vemo_Edge();
@@ -596,10 +613,8 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
   const int32_t loopOneH = db_->loopData(loop).oneH;
 
   // Link the new edge into the loop's cycle, splitting it in two.
-  const vemo_Edge e = edgeID == -1 ? newEdge() : newEdgeWithID(edgeID);
-  const int32_t a = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t b = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  const int32_t ei = e.handleID();
+  int32_t a = 0, b = 0;
+  const int32_t ei = makeEdgePair(edgeID, halfID1, halfID2, a, b);
   db_->halfData(a) = vemo_HalfData{w1, a2, a1, ei, 0};
   db_->halfData(b) = vemo_HalfData{w2, n1, p2, ei, loop};
   db_->edgeData(ei).lH = a;
@@ -625,7 +640,7 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
   record(HISTORY_SEPARATE_LOOP,
          {ELEMENT_VERTEX, w1, w1OneH, ELEMENT_VERTEX, w2, w2OneH, ELEMENT_LOOP, loop, loopOneH},
          {a1, a2, newOneH, oldOneH, ei, a, b, created.handleID()}, {setOneH1, setOneH2});
-  return e;
+  return vemo_Edge(db_, ei);
 }
 
 void vemo_Operation::uniteLoopWork(int32_t e, int32_t keptLoopOneH) {
@@ -899,25 +914,7 @@ bool vemo_Operation::revert(const vemo_Command& c) {
   auto edge = [db](int32_t id) { return vemo_Edge(db, id); };
   bool ok = false;
   switch (c.commandID) {
-    case HISTORY_MAKE_VERTEX: ok = DeleteVertex(vtx(r.i(0))); break;
-    case HISTORY_DELETE_VERTEX: ok = !makeVertex(r.v(0), r.i(0)).isNull(); break;
     case HISTORY_MOVE_VERTEX: ok = moveVertex(vtx(r.i(0)), r.v(0)); break;
-    case HISTORY_MAKE_EDGE1: ok = DeleteEdge1(edge(r.i(2))); break;
-    case HISTORY_MAKE_EDGE2: ok = DeleteEdge2(half(r.i(5))); break;
-    case HISTORY_MAKE_EDGE3: ok = DeleteEdge3(edge(r.i(6))); break;
-    case HISTORY_DELETE_EDGE1:
-      ok = !MakeEdge1(vtx(r.i(0)), vtx(r.i(1)), r.i(2), r.i(3), r.i(4)).isNull();
-      break;
-    case HISTORY_DELETE_EDGE2:
-      ok = !MakeEdge2(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), r.b(0), r.b(1),
-                      r.i(4), r.i(5), r.i(6)).isNull();
-      break;
-    case HISTORY_DELETE_EDGE3:
-      ok = !MakeEdge3(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), half(r.i(4)),
-                      half(r.i(5)), r.b(0), r.b(1), r.i(6), r.i(7), r.i(8)).isNull();
-      break;
-    case HISTORY_MAKE_LOOP: ok = deleteLoop(vemo_Loop(db, r.i(0))); break;
-    case HISTORY_DELETE_LOOP: ok = !makeLoop(half(r.i(1)), r.i(0)).isNull(); break;
     case HISTORY_SEPARATE_LOOP: {
       // The old loop's former oneH is restored with the other links below.
       ok = uniteLoop(edge(r.i(4)), vemo_Half());
@@ -938,8 +935,14 @@ bool vemo_Operation::revert(const vemo_Command& c) {
                          r.i(4)).isNull();
       break;
     }
-    case HISTORY_NEGATE_BODY: ok = negateBody(); break;
-    default: break;
+    default: {
+      // A make and its delete keep their arguments at the same places, so
+      // undoing one is running the other on the same record.
+      vemo_Command inverse = c;
+      inverse.commandID = inverseCommand(c.commandID);
+      ok = inverse.commandID > 0 && rerun(inverse);
+      break;
+    }
   }
   if (!ok) return false;
   for (int32_t k = 0; k < r.restoreCount(); ++k) {

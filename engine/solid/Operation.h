@@ -102,6 +102,11 @@ private:
               std::initializer_list<int32_t> ints, std::initializer_list<bool> bools = {},
               std::initializer_list<vemo_Vector> vecs = {});
 
+  // Reports "ID Not Available Error." under method unless the IDs are free.
+  bool edgeIDsFree(const char* method, int32_t edgeID, int32_t halfID1, int32_t halfID2);
+  // A new edge and two new half-edges, unlinked; returns the edge's ID.
+  int32_t makeEdgePair(int32_t edgeID, int32_t halfID1, int32_t halfID2, int32_t& p, int32_t& q);
+
   // Workers: arguments already checked, nothing reported, nothing recorded.
   void unlinkEdge2(int32_t p);
   void unlinkEdge3(int32_t e);

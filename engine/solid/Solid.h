@@ -1,8 +1,8 @@
 #pragma once
 // The half-edge solid as a drawable polygon shape: built from face lists,
 // from the primitive generators or by the modelling operations. A failed
-// build leaves an empty solid. The model-file formats are not read or written
-// yet: the load and save operations answer false.
+// build leaves an empty solid. STL, SMF, DXF, VRML, HRC, RDS and SRF files
+// are read and STL, DXF and VRML files written; loadMQO answers false.
 #include <string>
 #include <vector>
 
@@ -32,6 +32,7 @@ public:
   bool loadSTL(std::string fileName, bool mergeFlag, double unused) override;
   bool loadHRC(std::string fileName) override;
   bool loadRDS(std::string fileName, bool mergeFlag) override;
+  bool loadSRF(std::string fileName);
   bool loadDXF(std::string fileName, bool mergeFlag) override;
   bool loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
                int materialFlag) override;

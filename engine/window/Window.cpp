@@ -27,10 +27,7 @@ const int NAMED_KEYS[KEY_NAMED_COUNT] = {
 
 const int MOUSE_BUTTON_STATES[3] = {FL_BUTTON1, FL_BUTTON2, FL_BUTTON3};
 
-constexpr int FORMAT_PNG = 1;
-constexpr int FORMAT_JPEG = 2;
 constexpr int JPEG_QUALITY = 80;
-constexpr int CAPTURE_SCREEN = 2;
 
 // FLTK's key test asks the X server for the key map, so before any window has
 // opened the display no key can be down.
@@ -46,13 +43,20 @@ vemo_Window::vemo_Window(int x, int y, int w, int h, const char* label)
   engine_.initEngine(w, h);
   setFrameMode(FRAME_MODE_OFF);
   ++windowCount_;
+  Fl::add_check(endButtonPoll, this);
 }
 
 vemo_Window::~vemo_Window() {
+  Fl::remove_check(endButtonPoll, this);
   // Texture objects go while the context that owns them still exists.
-  makeContextCurrent();
+  bool current = makeContextCurrent();
   snapshot_.clearImage();
   engine_.clearTextureMemory();
+  // Without this window's context the names could be another context's.
+  if (current)
+    engine_.releaseBufferObjects();
+  else
+    engine_.forgetBufferObjects();
   if (--windowCount_ == 0) releasePutStringOutput();
 }
 
@@ -112,7 +116,27 @@ bool vemo_Window::isMouseInside() const {
 bool vemo_Window::getMouseButton(int32_t button, bool insideOnly) const {
   if (button < MOUSE_LEFT || button > MOUSE_RIGHT) return false;
   if (insideOnly && !isMouseInside()) return false;
+  const uint8_t bit = uint8_t(1u << button);
+  if (latchedButtons_ & bit) {
+    reportedButtons_ |= bit;
+    return true;
+  }
   return Fl::event_state(MOUSE_BUTTON_STATES[button]) != 0;
+}
+
+int vemo_Window::handle(int event) {
+  const int button = Fl::event_button() - FL_LEFT_MOUSE;
+  if (event == FL_PUSH && button >= MOUSE_LEFT && button <= MOUSE_RIGHT) {
+    latchedButtons_ |= uint8_t(1u << button);
+    reportedButtons_ &= uint8_t(~(1u << button));
+  }
+  return Fl_Gl_Window::handle(event);
+}
+
+void vemo_Window::endButtonPoll(void* data) {
+  vemo_Window* window = static_cast<vemo_Window*>(data);
+  window->latchedButtons_ &= uint8_t(~window->reportedButtons_);
+  window->reportedButtons_ = 0;
 }
 
 void vemo_Window::getMousePosition(int& x, int& y, bool insideOnly) const {
@@ -153,6 +177,8 @@ uint8_t vemo_Window::getLastKey() {
 
 void vemo_Window::waitClick(int& x, int& y) {
   x = y = -1;
+  // Only a click from now on counts, not one latched before the wait.
+  latchedButtons_ = reportedButtons_ = 0;
   while (!getMouseButton(MOUSE_LEFT, true)) {
     if (getMouseButton(MOUSE_MIDDLE, true) || getMouseButton(MOUSE_RIGHT, true)) break;
     if (!Fl::check()) break;
@@ -161,6 +187,7 @@ void vemo_Window::waitClick(int& x, int& y) {
 }
 
 void vemo_Window::draw() {
+  if (!context_valid()) engine_.forgetBufferObjects();
   if (!valid()) {
     // FLTK makes a new context when it re-creates the native window (a
     // fullscreen switch without a window manager); it knows nothing drawn before.
@@ -241,8 +268,8 @@ bool vemo_Window::snapImage(vemo_Image* image, int mode) {
 
 bool vemo_Window::saveImage(const std::string& fileName, int format, int mode) {
   if (!snapImage(&snapshot_, mode)) return false;
-  if (format == FORMAT_PNG) return snapshot_.writePNG(fileName.c_str(), false);
-  if (format == FORMAT_JPEG) return snapshot_.writeJPG(fileName.c_str(), JPEG_QUALITY);
+  if (format == IMAGE_FORMAT_PNG) return snapshot_.writePNG(fileName.c_str(), false);
+  if (format == IMAGE_FORMAT_JPEG) return snapshot_.writeJPG(fileName.c_str(), JPEG_QUALITY);
   return snapshot_.writeBMP(fileName.c_str(), false);
 }
 

@@ -39,6 +39,23 @@ enum : int32_t {
   FRAME_MODE_SKIP = 2,  // drop redraw requests that are already late
 };
 
+// Capture modes of snapImage and saveImage. The front buffer is not portable:
+// some drivers (Mesa's software renderer among them) read it back all black
+// and the call still succeeds. The back buffer holds the last frame drawn and
+// is the one to use; the screen mode copies what the X server shows.
+enum : int32_t {
+  CAPTURE_FRONT_BUFFER = 0,
+  CAPTURE_BACK_BUFFER = 1,
+  CAPTURE_SCREEN = 2,
+};
+
+// File formats of saveImage.
+enum : int32_t {
+  IMAGE_FORMAT_BMP = 0,
+  IMAGE_FORMAT_PNG = 1,
+  IMAGE_FORMAT_JPEG = 2,  // quality 80
+};
+
 class vemo_Window : public Fl_Gl_Window, public vemo_BaseObject {
 public:
   vemo_Window(int x, int y, int w, int h, const char* label);
@@ -57,6 +74,9 @@ public:
   // With insideOnly true and the pointer outside the window, the queries
   // answer as if nothing were pressed, and positions are (-1, -1).
   bool isMouseInside() const;
+  // Pressed while down, and also for a click that went down and up again
+  // since the last poll: such a button reads pressed until FLTK's next round
+  // of events (the next frame) and released after it, so no click is lost.
   bool getMouseButton(int32_t button, bool insideOnly) const;
   void getMousePosition(int& x, int& y, bool insideOnly) const;
   int32_t getMouseWheel();
@@ -86,9 +106,11 @@ public:
   void pick(vemo_PickData* data, int size, int x, int y);
   void pick(bool wait, vemo_PickData* data, int size, int& x, int& y);
 
-  // Capture: mode 0 front buffer, 1 back buffer, 2 the window's area of the screen.
+  // Capture in one of the CAPTURE_ modes; false for a null image or a failed
+  // read-back. The image takes the window's size.
   bool snapImage(vemo_Image* image, int mode);
-  // Format 1 PNG, 2 JPEG of quality 80, any other BMP.
+  // snapImage into the window's snapshot image, then written in one of the
+  // IMAGE_FORMAT_ formats (any other number writes BMP).
   bool saveImage(const std::string& fileName, int format, int mode);
 
   // Forwarded to the engine with this window's context current.
@@ -114,8 +136,13 @@ public:
 
 protected:
   void draw() override;
+  // Notes button presses for getMouseButton and passes every event on.
+  int handle(int event) override;
 
 private:
+  // Run by FLTK before each round of events: latched presses that a poll has
+  // read are let go.
+  static void endButtonPoll(void* window);
   // Makes this window's context current; false while it has none.
   bool makeContextCurrent();
   bool captureScreen(vemo_Image* image);
@@ -132,6 +159,9 @@ private:
   int32_t frameInterval_ = 16;
   int32_t skipCounter_ = 1;
   bool stereo_ = false;
+  // Buttons pressed since the last poll, and those of them a poll has read.
+  uint8_t latchedButtons_ = 0;
+  mutable uint8_t reportedButtons_ = 0;
 
   static int32_t windowCount_;
 };

@@ -110,23 +110,48 @@ bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixel
   return depthRegionShows(shot, depth, playerPixels);
 }
 
-// What is wrong with a shot of the viewer's window that should show the
-// simulated sensor's last frames, the spheres and the sky-blue background;
-// empty when nothing is.
-std::string sceneProblems(const Shot& shot) {
-  if (shot.w != WINDOW_W || shot.h != WINDOW_H)
-    return "the window is " + std::to_string(shot.w) + " x " + std::to_string(shot.h);
-  std::string problems;
+// A loaded machine can take seconds to the viewer's first frame: waits until
+// the sky shows right of the pictures.
+bool waitForFirstFrame(XClient& x, Window window) {
+  for (int waited = 0; waited < 30000; waited += 200) {
+    Shot shot;
+    if (x.capture(window, shot.rgb, shot.w, shot.h) && shot.w > 600 && shot.h > 100 && isSkyBlue(shot.at(600, 100)))
+      return true;
+    platform::sleepMs(200);
+  }
+  return false;
+}
+
+// Runs the viewer from `path` on the simulated sensor, checks what it shows
+// and closes it.
+void checkViewerScene(const std::string& path) {
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitForFirstFrame(x, window));
+  platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
+
+  // A loaded machine may take longer to set the scene up and draw it.
+  Shot shot;
   bool colorMatches = false;
-  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
-    colorMatches = colorRegionShowsFrame(shot, frame);
-  if (!colorMatches) problems += "the upper-left 320 x 240 pixels are not the last colour frames at half size; ";
+  for (uint32_t start = platform::timeGetTime(); !colorMatches && platform::timeGetTime() - start < 20000;) {
+    ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
+    ASSERT_EQ(shot.w, WINDOW_W);
+    ASSERT_EQ(shot.h, WINDOW_H);
+    for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
+      colorMatches = colorRegionShowsFrame(shot, frame);
+    if (!colorMatches) platform::sleepMs(500);
+  }
+  EXPECT_TRUE(colorMatches) << "the upper-left 320 x 240 pixels are not the last colour frames at half size";
 
   bool depthMatches = false;
   size_t playerPixels = 0;
   for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
     depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
-  if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
+  EXPECT_TRUE(depthMatches) << "the lower-left 320 x 240 pixels are not the last depth frames";
+  EXPECT_GT(playerPixels, 1000u);
 
   // The camera stands in the ground plane, so the whole XZ grid is one line
   // along the middle rows (its smoothed edges blend with the sky), the X axis
@@ -154,16 +179,43 @@ std::string sceneProblems(const Shot& shot) {
       else
         ++other;
     }
-  if (gridOnHorizon <= 300u) problems += "the ground grid seen edge on covers " + std::to_string(gridOnHorizon) + " pixels; ";
-  if (gridOffHorizon != 0u) problems += std::to_string(gridOffHorizon) + " grid pixels off the ground plane's line; ";
-  if (xAxis <= 400u) problems += "the red X axis covers " + std::to_string(xAxis) + " pixels; ";
-  if (yAxis <= 400u) problems += "the green Y axis covers " + std::to_string(yAxis) + " pixels; ";
-  if (blue != 0u) problems += std::to_string(blue) + " blue pixels; ";
-  // Off the axes and the ground line: sky blue, apart from twenty small
-  // spheres; only sphere edges blend with the sky there.
-  if (sky <= (sky + red + other) * 9 / 10 || red <= 20u * 50u || other >= red / 2 + 200)
-    problems += "sky " + std::to_string(sky) + ", sphere red " + std::to_string(red) + ", other " +
-                std::to_string(other);
+  EXPECT_GT(gridOnHorizon, 300u) << "the ground grid seen edge on";
+  EXPECT_EQ(gridOffHorizon, 0u) << "grid pixels off the ground plane's line";
+  EXPECT_GT(xAxis, 400u) << "the red X axis";
+  EXPECT_GT(yAxis, 400u) << "the green Y axis";
+  EXPECT_EQ(blue, 0u);
+  // Off the axes and the ground line: sky blue, apart from the spheres.
+  EXPECT_GT(sky, (sky + red + other) * 9 / 10);
+  EXPECT_GT(red, 20u * 50u);  // twenty small spheres
+  // Only sphere edges blend with the sky there.
+  EXPECT_LT(other, red / 2 + 200);
+
+  x.sendDeleteWindow(window);
+  int exitCode = -1;
+  ASSERT_TRUE(viewer.waitExit(20000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+}
+
+// What is wrong with a shot that should show the simulated sensor's last
+// frames and the spheres (the full scene check is checkViewerScene's); empty
+// when nothing is.
+std::string sceneProblems(const Shot& shot) {
+  if (shot.w != WINDOW_W || shot.h != WINDOW_H)
+    return "the window is " + std::to_string(shot.w) + " x " + std::to_string(shot.h);
+  std::string problems;
+  bool colorMatches = false;
+  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
+    colorMatches = colorRegionShowsFrame(shot, frame);
+  if (!colorMatches) problems += "the upper-left 320 x 240 pixels are not the last colour frames at half size; ";
+  bool depthMatches = false;
+  size_t playerPixels = 0;
+  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !depthMatches; --frame)
+    depthMatches = depthRegionShowsFrame(shot, frame, playerPixels);
+  if (!depthMatches || playerPixels <= 1000u) problems += "the lower-left 320 x 240 pixels are not the last depth frames; ";
+  size_t red = 0;
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int px = 320; px < WINDOW_W; ++px) red += isSphereRed(shot.at(px, y));
+  if (red <= 20u * 50u) problems += "no spheres: " + std::to_string(red) + " red pixels";
   return problems;
 }
 
@@ -186,18 +238,6 @@ void closeViewer(XClient& x, Window window, ChildProcess& viewer) {
   EXPECT_EQ(exitCode, 0);
 }
 
-// Runs the viewer from `path` on the simulated sensor, checks what it shows
-// and closes it.
-void checkViewerScene(const std::string& path) {
-  XClient x;
-  ASSERT_TRUE(x.connected());
-  ChildProcess viewer(path, {"VEMO_SENSOR=sim", "VEMO_SENSOR_STOP_AFTER=" + std::to_string(FRAMES)});
-  Window window = x.waitForWindow("VEMOUT Window", 20000);
-  ASSERT_NE(window, 0u);
-  platform::sleepMs(1500);  // the sensor has delivered and stopped; several draws since
-  checkShows(x, window);
-  closeViewer(x, window, viewer);
-}
 
 // The viewer polls key states once a frame, so the keys are held a while.
 void pressAltEnter() {
@@ -275,259 +315,20 @@ TEST(ViewerScene, ShowsARecordingReplayedThroughLibfreenect) {
                                          "FAKENECT_PATH=" + folder, "VEMO_SENSOR=freenect"});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
-  // The recording plays to its end, and then its last colour frame stays.
-  bool shows = false;
-  for (int tries = 0; tries < 40 && !shows; ++tries) {
-    platform::sleepMs(500);
-    Shot shot;
-    shows = x.capture(window, shot.rgb, shot.w, shot.h) && colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
-      recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
-    });
-  }
-  EXPECT_TRUE(shows) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
+  ASSERT_TRUE(waitForFirstFrame(x, window));
+  platform::sleepMs(2500);  // the recording has played to its end
+
+  Shot shot;
+  ASSERT_TRUE(x.capture(window, shot.rgb, shot.w, shot.h));
+  EXPECT_TRUE(colorRegionShows(shot, [](int px, int py, uint8_t rgb[3]) {
+    recordedRgb(RECORDED_FRAMES - 1, px, py, rgb);
+  })) << "the upper-left 320 x 240 pixels are not the recording's last colour frame at half size";
 
   x.sendDeleteWindow(window);
   int exitCode = -1;
   ASSERT_TRUE(viewer.waitExit(20000, exitCode));
   EXPECT_EQ(exitCode, 0);
   removeRecording(folder);
-}
-
-namespace {
-
-// The viewer's content and application window in this process, placed at a
-// known screen position, so a test can drag on it and unproject what it shows.
-// The sensor runtime reads its settings once, when the content's device is made.
-struct SimulatedSensorSettings {
-  SimulatedSensorSettings() {
-    setenv("VEMO_SENSOR", "sim", 1);
-    setenv("VEMO_SENSOR_STOP_AFTER", std::to_string(FRAMES).c_str(), 1);
-  }
-};
-
-class InProcessViewer {
-public:
-  static constexpr int OUTER_X = 40, OUTER_Y = 30;
-
-  InProcessViewer() {
-    started = content.startUp();
-    if (!started) return;
-    app = std::make_unique<vemout_ApplicationWindow>();
-    app->getOuterWindow()->resize(OUTER_X, OUTER_Y, WINDOW_W, WINDOW_H);
-    app->getRenderWindow()->setWindowGeometry(0, 0, WINDOW_W, WINDOW_H);
-    content.setUpBeforeOpen(*app);
-    app->open();
-    content.setUpAfterOpen(*app);
-  }
-  // Xlib holds the window's destruction until its queue is flushed; left
-  // there, the window would still be mapped for the next test to find.
-  ~InProcessViewer() {
-    content.tearDown();
-    app.reset();
-    XSync(fl_display, False);
-  }
-
-  void run(double seconds) {
-    uint32_t start = platform::timeGetTime();
-    while (platform::timeGetTime() - start < seconds * 1000.0 && app->update()) content.frameStep();
-  }
-
-  // The window as the X server shows it, after one more frame.
-  Shot snap() {
-    run(0.1);
-    XSync(fl_display, False);
-    Shot shot;
-    XClient x;
-    if (!x.capture(fl_xid(app->getOuterWindow()), shot.rgb, shot.w, shot.h)) shot.w = 0;
-    return shot;
-  }
-
-  // Where the view ray through a window pixel meets the plane y = 0.
-  bool onGround(double x, double y, vemo_Vector& hit) {
-    vemo_Plane ground;
-    ground.setByNormal(vemo_Vector(), vemo_Vector(0, 1, 0));
-    return app->getRenderWindow()->getProjectPosition(x, y, &ground, &hit);
-  }
-
-  // Grey pixels outside the two pictures, and those of them that do not lie
-  // on a line of the 100-division XZ grid of spacing 5.
-  void countGridPixels(const Shot& shot, size_t& grey, size_t& offGrid) {
-    grey = offGrid = 0;
-    for (int y = 0; y < WINDOW_H; ++y)
-      for (int x = 0; x < WINDOW_W; ++x) {
-        if (x < 320 && (y < 240 || y >= WINDOW_H - 240)) continue;
-        if (!isGridOverSky(shot.at(x, y))) continue;
-        ++grey;
-        if (!onXZGridLine(x, y)) ++offGrid;
-      }
-  }
-
-  SimulatedSensorSettings settings;
-  ViewerContent content;
-  std::unique_ptr<vemout_ApplicationWindow> app;
-  bool started = false;
-
-private:
-  bool onXZGridLine(int x, int y) {
-    vemo_Vector hit, right, down;
-    if (!onGround(x, y, hit) || !onGround(x + 1, y, right) || !onGround(x, y + 1, down)) return false;
-    // A line one or two pixels wide, wherever its pixel centres fall.
-    const double tolerance = 1.5 * std::max((right - hit).length(), (down - hit).length()) + 1e-3;
-    const double half = 250.0 + tolerance;
-    if (std::abs(hit.x) > half || std::abs(hit.z) > half) return false;
-    auto offLine = [](double v) { return std::abs(v - 5.0 * std::round(v / 5.0)); };
-    return offLine(hit.x) <= tolerance || offLine(hit.z) <= tolerance;
-  }
-};
-
-// Drags with the right button while the viewer runs its frames, and waits
-// for the drag to end: on a loaded machine the pointer tool may start late,
-// and a drag left running would land on the next test's window.
-void rightDrag(InProcessViewer& viewer, int fromX, int fromY, int dy) {
-  const std::string done = ::testing::TempDir() + "vemo-drag-" + std::to_string(getpid());
-  std::filesystem::remove(done);
-  const std::string drag = "(sleep 0.3; xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
-                           " sleep 0.2 mousedown 3 sleep 0.3 mousemove " + std::to_string(fromX) + " " +
-                           std::to_string(fromY + dy) + " sleep 0.3 mouseup 3; touch " + done + ") &";
-  ASSERT_EQ(std::system(drag.c_str()), 0);
-  for (int tries = 0; tries < 300 && !std::filesystem::exists(done); ++tries) viewer.run(0.1);
-  ASSERT_TRUE(std::filesystem::exists(done)) << "the drag did not end";
-  std::filesystem::remove(done);
-  viewer.run(0.5);
-}
-
-}  // namespace
-
-namespace {
-
-// Pixels outside the two pictures where two shots differ.
-std::vector<bool> sceneDifference(const Shot& a, const Shot& b, size_t& count) {
-  std::vector<bool> differs(static_cast<size_t>(WINDOW_W) * WINDOW_H, false);
-  count = 0;
-  for (int y = 0; y < WINDOW_H; ++y)
-    for (int x = 0; x < WINDOW_W; ++x) {
-      if (x < 320 && (y < 240 || y >= WINDOW_H - 240)) continue;
-      if (near(a.at(x, y), b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 2)) continue;
-      differs[static_cast<size_t>(y) * WINDOW_W + x] = true;
-      ++count;
-    }
-  return differs;
-}
-
-}  // namespace
-
-// The simulated person stands exactly 2 m away, where the scene's z is 40;
-// the floor's rows lie at 1988 and 2002 mm there.
-TEST(ViewerScene, ThePointCloudHoldsThePersonAroundTheJointSpheres) {
-  VEMO_REQUIRE_DISPLAY();
-  InProcessViewer viewer;
-  ASSERT_TRUE(viewer.started);
-  viewer.run(1.5);
-  viewer.content.showPointCloud(true);
-  viewer.run(0.5);
-  const PointCloudModel* cloud = viewer.content.getPointCloud();
-  ASSERT_NE(cloud, nullptr);
-  EXPECT_GT(cloud->getCloudSize(), DEPTH_W * DEPTH_H * 9 / 10) << "nearly every pixel has a reading";
-  vemo_Vector joints[KinectDevice::JOINT_COUNT];
-  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) joints[j] = viewer.content.getJoint(j)->getPosition();
-  double nearestToJoint[KinectDevice::JOINT_COUNT];
-  std::fill(std::begin(nearestToJoint), std::end(nearestToJoint), 1e9);
-  size_t personPoints = 0;
-  double farthest = 0.0;
-  for (int i = 0; i < cloud->getCloudSize(); ++i) {
-    const float* p = cloud->getCloudPositions() + 3 * i;
-    if (std::abs(p[2] - 40.0f) > 0.01f) continue;
-    ++personPoints;
-    double nearest = 1e9;
-    for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) {
-      const double d = (vemo_Vector(p[0], p[1], p[2]) - joints[j]).length();
-      nearest = std::min(nearest, d);
-      nearestToJoint[j] = std::min(nearestToJoint[j], d);
-    }
-    farthest = std::max(farthest, nearest);
-  }
-  EXPECT_GT(personPoints, 1000u);
-  // The widest part, the torso, reaches 23 depth pixels (16 cm) from its joints.
-  EXPECT_LT(farthest, 4.0) << "a point of the person 20 cm or more from every joint";
-  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j)
-    EXPECT_LT(nearestToJoint[j], 0.5) << "joint " << j << " has no point of the person within 2.5 cm";
-}
-
-// The cloud is drawn in the scene: it shows where the shots with and without
-// it differ, and those pixels move when the camera turns.
-TEST(ViewerScene, ThePointCloudTurnsWithTheCamera) {
-  VEMO_REQUIRE_DISPLAY();
-  InProcessViewer viewer;
-  ASSERT_TRUE(viewer.started);
-  viewer.run(1.0);
-  viewer.content.showPointCloud(true);
-  const Shot withBefore = viewer.snap();
-  viewer.content.showPointCloud(false);
-  const Shot withoutBefore = viewer.snap();
-  ASSERT_EQ(withBefore.w, WINDOW_W);
-  ASSERT_EQ(withoutBefore.w, WINDOW_W);
-  size_t before = 0;
-  const std::vector<bool> cloudBefore = sceneDifference(withBefore, withoutBefore, before);
-  EXPECT_GT(before, 20000u) << "the cloud covers much of the scene";
-
-  // A small turn, a tenth of a radian, keeps the cloud in view.
-  rightDrag(viewer, InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 20);
-  EXPECT_GT(viewer.app->getCameraModel().getPosition().y, 5.0) << "the camera turned";
-  const Shot withoutAfter = viewer.snap();
-  viewer.content.showPointCloud(true);
-  const Shot withAfter = viewer.snap();
-  ASSERT_EQ(withAfter.w, WINDOW_W);
-  size_t after = 0;
-  const std::vector<bool> cloudAfter = sceneDifference(withAfter, withoutAfter, after);
-  EXPECT_GT(after, 10000u) << "the cloud seen from above";
-  size_t moved = 0;
-  for (size_t i = 0; i < cloudAfter.size(); ++i) moved += cloudAfter[i] != cloudBefore[i];
-  EXPECT_GT(moved, (before + after) / 10) << "the cloud's pixels did not move with the camera";
-}
-
-// Dragging down by 100 pixels with the right button lifts the camera by half
-// a radian about the X axis, so the ground grid is seen from above and lies
-// under the two pictures too.
-TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePictures) {
-  VEMO_REQUIRE_DISPLAY();
-  InProcessViewer viewer;
-  ASSERT_TRUE(viewer.started);
-  viewer.run(1.0);
-  const vemo_Vector before = viewer.app->getCameraModel().getPosition();
-  rightDrag(viewer, InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
-  const vemo_Vector after = viewer.app->getCameraModel().getPosition();
-  EXPECT_NEAR(before.y, 0.0, 1e-6);
-  EXPECT_NEAR(after.y, 100.0 * std::sin(0.5), 1.0) << "the camera rose above the ground";
-  EXPECT_NEAR(after.x, 0.0, 1e-6) << "the turn was about X only";
-
-  Shot shot = viewer.snap();
-  ASSERT_EQ(shot.w, WINDOW_W);
-  size_t grey = 0, offGrid = 0;
-  viewer.countGridPixels(shot, grey, offGrid);
-  EXPECT_GT(grey, 5000u) << "the ground grid covers the floor";
-  EXPECT_LE(offGrid, grey / 200) << "grey pixels that no XZ grid line explains";
-
-  size_t axes[3] = {0, 0, 0};
-  for (int y = 0; y < WINDOW_H; ++y)
-    for (int x = 0; x < WINDOW_W; ++x)
-      for (int c = 0; c < 3; ++c) axes[c] += near(shot.at(x, y), c == 0 ? 255 : 0, c == 1 ? 255 : 0, c == 2 ? 255 : 0, 2);
-  for (int c = 0; c < 3; ++c) EXPECT_GT(axes[c], 200u) << "axis " << c << " seen from above";
-
-  vemo_Vector underPicture;
-  ASSERT_TRUE(viewer.onGround(160, 120, underPicture));
-  EXPECT_LT(std::abs(underPicture.x), 250.0) << "the grid reaches under the colour picture";
-  EXPECT_LT(std::abs(underPicture.z), 250.0);
-  bool colorMatches = false;
-  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
-    colorMatches = colorRegionShowsFrame(shot, frame);
-  EXPECT_TRUE(colorMatches) << "the colour picture is drawn over the grid";
-
-  // The check has teeth: the XY grid, if it were drawn, fails it.
-  viewer.app->getScene().addModel(&viewer.app->getGridModel(1));
-  viewer.run(0.2);
-  shot = viewer.snap();
-  viewer.countGridPixels(shot, grey, offGrid);
-  EXPECT_GT(offGrid, grey / 10) << "an XY grid would show as grey pixels off the ground grid";
 }
 
 // The placeholders' headers say 640 x 480 and 320 x 240, but the pixels stop
@@ -718,4 +519,251 @@ TEST(ViewerScene, SnapshotAndRecordingKeys) {
   std::filesystem::remove(snapshot);
   std::filesystem::remove_all(recording);
   std::filesystem::remove(output);
+}
+
+namespace {
+
+// The viewer's content and application window in this process, placed at a
+// known screen position, so a test can drag on it and unproject what it shows.
+// The sensor runtime reads its settings once, when the content's device is made.
+struct SimulatedSensorSettings {
+  SimulatedSensorSettings() {
+    setenv("VEMO_SENSOR", "sim", 1);
+    setenv("VEMO_SENSOR_STOP_AFTER", std::to_string(FRAMES).c_str(), 1);
+  }
+};
+
+class InProcessViewer {
+public:
+  static constexpr int OUTER_X = 40, OUTER_Y = 30;
+
+  InProcessViewer() {
+    started = content.startUp();
+    if (!started) return;
+    app = std::make_unique<vemout_ApplicationWindow>();
+    app->getOuterWindow()->resize(OUTER_X, OUTER_Y, WINDOW_W, WINDOW_H);
+    app->getRenderWindow()->setWindowGeometry(0, 0, WINDOW_W, WINDOW_H);
+    content.setUpBeforeOpen(*app);
+    app->open();
+    content.setUpAfterOpen(*app);
+  }
+  // Xlib holds the window's destruction until its queue is flushed; left
+  // there, the window would still be mapped for the next test to find.
+  ~InProcessViewer() {
+    content.tearDown();
+    app.reset();
+    XSync(fl_display, False);
+  }
+
+  void run(double seconds) {
+    uint32_t start = platform::timeGetTime();
+    while (platform::timeGetTime() - start < seconds * 1000.0 && app->update()) content.frameStep();
+  }
+
+  // The window as the X server shows it, after one more frame.
+  Shot snap() {
+    run(0.1);
+    XSync(fl_display, False);
+    Shot shot;
+    XClient x;
+    if (!x.capture(fl_xid(app->getOuterWindow()), shot.rgb, shot.w, shot.h)) shot.w = 0;
+    return shot;
+  }
+
+  // Where the view ray through a window pixel meets the plane y = 0.
+  bool onGround(double x, double y, vemo_Vector& hit) {
+    vemo_Plane ground;
+    ground.setByNormal(vemo_Vector(), vemo_Vector(0, 1, 0));
+    return app->getRenderWindow()->getProjectPosition(x, y, &ground, &hit);
+  }
+
+  // Grey pixels outside the two pictures, and those of them that do not lie
+  // on a line of the 100-division XZ grid of spacing 5.
+  void countGridPixels(const Shot& shot, size_t& grey, size_t& offGrid) {
+    grey = offGrid = 0;
+    for (int y = 0; y < WINDOW_H; ++y)
+      for (int x = 0; x < WINDOW_W; ++x) {
+        if (x < 320 && (y < 240 || y >= WINDOW_H - 240)) continue;
+        if (!isGridOverSky(shot.at(x, y))) continue;
+        ++grey;
+        if (!onXZGridLine(x, y)) ++offGrid;
+      }
+  }
+
+  SimulatedSensorSettings settings;
+  ViewerContent content;
+  std::unique_ptr<vemout_ApplicationWindow> app;
+  bool started = false;
+
+private:
+  bool onXZGridLine(int x, int y) {
+    vemo_Vector hit, right, down;
+    if (!onGround(x, y, hit) || !onGround(x + 1, y, right) || !onGround(x, y + 1, down)) return false;
+    // A line one or two pixels wide, wherever its pixel centres fall.
+    const double tolerance = 1.5 * std::max((right - hit).length(), (down - hit).length()) + 1e-3;
+    const double half = 250.0 + tolerance;
+    if (std::abs(hit.x) > half || std::abs(hit.z) > half) return false;
+    auto offLine = [](double v) { return std::abs(v - 5.0 * std::round(v / 5.0)); };
+    return offLine(hit.x) <= tolerance || offLine(hit.z) <= tolerance;
+  }
+};
+
+// Drags with the right button while the viewer runs its frames, and waits
+// for the drag to end: on a loaded machine the pointer tool may start late,
+// and a drag left running would land on the next test's window.
+void rightDrag(InProcessViewer& viewer, int fromX, int fromY, int dy) {
+  const std::string done = ::testing::TempDir() + "vemo-drag-" + std::to_string(getpid());
+  std::filesystem::remove(done);
+  const std::string drag = "(sleep 0.3; xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
+                           " sleep 0.2 mousedown 3 sleep 0.3 mousemove " + std::to_string(fromX) + " " +
+                           std::to_string(fromY + dy) + " sleep 0.3 mouseup 3; touch " + done + ") &";
+  ASSERT_EQ(std::system(drag.c_str()), 0);
+  for (int tries = 0; tries < 300 && !std::filesystem::exists(done); ++tries) viewer.run(0.1);
+  ASSERT_TRUE(std::filesystem::exists(done)) << "the drag did not end";
+  std::filesystem::remove(done);
+  viewer.run(0.5);
+}
+
+}  // namespace
+
+// Dragging down by 100 pixels with the right button lifts the camera by half
+// a radian about the X axis, so the ground grid is seen from above and lies
+// under the two pictures too.
+TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePictures) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  vemout_ApplicationWindow& app = *viewer.app;
+  const std::vector<vemo_Model*>& models = app.getScene().getModels();
+  ASSERT_GE(models.size(), 4u);
+  EXPECT_EQ(models[0], &app.getAxisModel(0));
+  EXPECT_EQ(models[1], &app.getAxisModel(1));
+  EXPECT_EQ(models[2], &app.getAxisModel(2));
+  EXPECT_EQ(models[3], &app.getGridModel(0));
+  EXPECT_EQ(std::count(models.begin(), models.end(), &app.getGridModel(1)), 0);
+  EXPECT_EQ(std::count(models.begin(), models.end(), &app.getGridModel(2)), 0);
+  EXPECT_EQ(app.getGrid().getGridDivisions(), 100);
+  viewer.run(1.0);
+  const vemo_Vector before = viewer.app->getCameraModel().getPosition();
+  rightDrag(viewer, InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
+  const vemo_Vector after = viewer.app->getCameraModel().getPosition();
+  EXPECT_NEAR(before.y, 0.0, 1e-6);
+  EXPECT_NEAR(after.y, 100.0 * std::sin(0.5), 1.0) << "the camera rose above the ground";
+  EXPECT_NEAR(after.x, 0.0, 1e-6) << "the turn was about X only";
+
+  Shot shot = viewer.snap();
+  ASSERT_EQ(shot.w, WINDOW_W);
+  size_t grey = 0, offGrid = 0;
+  viewer.countGridPixels(shot, grey, offGrid);
+  EXPECT_GT(grey, 5000u) << "the ground grid covers the floor";
+  EXPECT_LE(offGrid, grey / 200) << "grey pixels that no XZ grid line explains";
+
+  size_t axes[3] = {0, 0, 0};
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int x = 0; x < WINDOW_W; ++x)
+      for (int c = 0; c < 3; ++c) axes[c] += near(shot.at(x, y), c == 0 ? 255 : 0, c == 1 ? 255 : 0, c == 2 ? 255 : 0, 2);
+  for (int c = 0; c < 3; ++c) EXPECT_GT(axes[c], 200u) << "axis " << c << " seen from above";
+
+  vemo_Vector underPicture;
+  ASSERT_TRUE(viewer.onGround(160, 120, underPicture));
+  EXPECT_LT(std::abs(underPicture.x), 250.0) << "the grid reaches under the colour picture";
+  EXPECT_LT(std::abs(underPicture.z), 250.0);
+  bool colorMatches = false;
+  for (uint32_t frame = FRAMES; frame + 3 > FRAMES && !colorMatches; --frame)
+    colorMatches = colorRegionShowsFrame(shot, frame);
+  EXPECT_TRUE(colorMatches) << "the colour picture is drawn over the grid";
+
+  // The check has teeth: the XY grid, if it were drawn, fails it.
+  viewer.app->getScene().addModel(&viewer.app->getGridModel(1));
+  viewer.run(0.2);
+  shot = viewer.snap();
+  viewer.countGridPixels(shot, grey, offGrid);
+  EXPECT_GT(offGrid, grey / 10) << "an XY grid would show as grey pixels off the ground grid";
+}
+
+namespace {
+
+// Pixels outside the two pictures where two shots differ.
+std::vector<bool> sceneDifference(const Shot& a, const Shot& b, size_t& count) {
+  std::vector<bool> differs(static_cast<size_t>(WINDOW_W) * WINDOW_H, false);
+  count = 0;
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int x = 0; x < WINDOW_W; ++x) {
+      if (x < 320 && (y < 240 || y >= WINDOW_H - 240)) continue;
+      if (near(a.at(x, y), b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 2)) continue;
+      differs[static_cast<size_t>(y) * WINDOW_W + x] = true;
+      ++count;
+    }
+  return differs;
+}
+
+}  // namespace
+
+// The simulated person stands exactly 2 m away, where the scene's z is 40;
+// the floor's rows lie at 1988 and 2002 mm there.
+TEST(ViewerScene, ThePointCloudHoldsThePersonAroundTheJointSpheres) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  viewer.run(1.5);
+  viewer.content.showPointCloud(true);
+  viewer.run(0.5);
+  const PointCloudModel* cloud = viewer.content.getPointCloud();
+  ASSERT_NE(cloud, nullptr);
+  EXPECT_GT(cloud->getCloudSize(), DEPTH_W * DEPTH_H * 9 / 10) << "nearly every pixel has a reading";
+  vemo_Vector joints[KinectDevice::JOINT_COUNT];
+  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) joints[j] = viewer.content.getJoint(j)->getPosition();
+  double nearestToJoint[KinectDevice::JOINT_COUNT];
+  std::fill(std::begin(nearestToJoint), std::end(nearestToJoint), 1e9);
+  size_t personPoints = 0;
+  double farthest = 0.0;
+  for (int i = 0; i < cloud->getCloudSize(); ++i) {
+    const float* p = cloud->getCloudPositions() + 3 * i;
+    if (std::abs(p[2] - 40.0f) > 0.01f) continue;
+    ++personPoints;
+    double nearest = 1e9;
+    for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) {
+      const double d = (vemo_Vector(p[0], p[1], p[2]) - joints[j]).length();
+      nearest = std::min(nearest, d);
+      nearestToJoint[j] = std::min(nearestToJoint[j], d);
+    }
+    farthest = std::max(farthest, nearest);
+  }
+  EXPECT_GT(personPoints, 1000u);
+  // The widest part, the torso, reaches 23 depth pixels (16 cm) from its joints.
+  EXPECT_LT(farthest, 4.0) << "a point of the person 20 cm or more from every joint";
+  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j)
+    EXPECT_LT(nearestToJoint[j], 0.5) << "joint " << j << " has no point of the person within 2.5 cm";
+}
+
+// The cloud is drawn in the scene: it shows where the shots with and without
+// it differ, and those pixels move when the camera turns.
+TEST(ViewerScene, ThePointCloudTurnsWithTheCamera) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  viewer.run(1.0);
+  viewer.content.showPointCloud(true);
+  const Shot withBefore = viewer.snap();
+  viewer.content.showPointCloud(false);
+  const Shot withoutBefore = viewer.snap();
+  ASSERT_EQ(withBefore.w, WINDOW_W);
+  ASSERT_EQ(withoutBefore.w, WINDOW_W);
+  size_t before = 0;
+  const std::vector<bool> cloudBefore = sceneDifference(withBefore, withoutBefore, before);
+  EXPECT_GT(before, 20000u) << "the cloud covers much of the scene";
+
+  // A small turn, a tenth of a radian, keeps the cloud in view.
+  rightDrag(viewer, InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 20);
+  EXPECT_GT(viewer.app->getCameraModel().getPosition().y, 5.0) << "the camera turned";
+  const Shot withoutAfter = viewer.snap();
+  viewer.content.showPointCloud(true);
+  const Shot withAfter = viewer.snap();
+  ASSERT_EQ(withAfter.w, WINDOW_W);
+  size_t after = 0;
+  const std::vector<bool> cloudAfter = sceneDifference(withAfter, withoutAfter, after);
+  EXPECT_GT(after, 10000u) << "the cloud seen from above";
+  size_t moved = 0;
+  for (size_t i = 0; i < cloudAfter.size(); ++i) moved += cloudAfter[i] != cloudBefore[i];
+  EXPECT_GT(moved, (before + after) / 10) << "the cloud's pixels did not move with the camera";
 }

@@ -41,6 +41,13 @@ ChildProcess::~ChildProcess() {
   waitpid(pid_, nullptr, 0);
 }
 
+bool ChildProcess::stop(int signal, int timeoutMs) {
+  if (pid_ <= 0) return true;
+  kill(pid_, signal);
+  int exitCode = 0;
+  return waitExit(timeoutMs, exitCode) || pid_ <= 0;
+}
+
 bool ChildProcess::waitExit(int timeoutMs, int& exitCode) {
   if (pid_ <= 0) return false;
   uint32_t start = platform::timeGetTime();

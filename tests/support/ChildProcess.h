@@ -18,6 +18,9 @@ public:
   bool started() const { return pid_ > 0; }
   // Waits up to timeoutMs; true with the exit code when the child exited normally.
   bool waitExit(int timeoutMs, int& exitCode);
+  // Sends the signal and waits up to timeoutMs for the child to end.
+  bool stop(int signal, int timeoutMs);
+  pid_t pid() const { return pid_; }
 
   // The whole content of a file, for reading a child's output.
   static std::string readFile(const std::string& path);

@@ -6,9 +6,11 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "engine/window/Window.h"
+#include "platform/Clock.h"
 #include "platform/DisplaySettings.h"
 #include "platform/InputBackend.h"
 #include "support/Display.h"
@@ -171,6 +173,66 @@ TEST(DesktopX11, FullscreenEndsWhenAnotherWindowTakesTheFocus) {
   XSetInputFocus(fl_display, fl_xid(&other), RevertToParent, CurrentTime);
   steps(app, 10);
   EXPECT_FALSE(app.getFullscreenState().fullscreen);
+  XSetInputFocus(fl_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(fl_display, False);
+}
+
+TEST(DesktopX11, InputIsReadFromEventsAndTheServerIsAskedOnlyAfterAChange) {
+  VEMO_REQUIRE_DISPLAY();
+  Fl_Window window(60, 50, 300, 200, "input window");
+  window.end();
+  window.show();
+  pumpEvents(0.3);
+  XSetInputFocus(fl_display, fl_xid(&window), RevertToPointerRoot, CurrentTime);
+  xdotool("mousemove 160 150");
+  platform::InputBackend& input = platform::systemInput();
+  ASSERT_TRUE(input.open(fl_xid(&window)));
+  uint8_t keys[256];
+  platform::MouseReading mouse;
+  ASSERT_TRUE(input.readKeyboard(keys));
+  ASSERT_TRUE(input.readMouse(mouse));
+  EXPECT_EQ(mouse.cursorX, 100);
+  EXPECT_EQ(mouse.cursorY, 100);
+  unsigned long asked = input.serverQueries();
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(input.readKeyboard(keys));
+    ASSERT_TRUE(input.readMouse(mouse));
+  }
+  EXPECT_EQ(input.serverQueries(), asked);
+  EXPECT_EQ(keys[200], 0);
+
+  // The server sends the events a moment after xdotool's requests.
+  auto eventually = [](const std::function<bool()>& condition) {
+    for (int i = 0; i < 200; ++i) {
+      if (condition()) return true;
+      platform::sleepMs(10);
+    }
+    return false;
+  };
+  xdotool("keydown Up");
+  EXPECT_TRUE(eventually([&] { return input.readKeyboard(keys) && keys[200] == 1; }));
+  EXPECT_GT(input.serverQueries(), asked);
+  xdotool("keyup Up");
+  EXPECT_TRUE(eventually([&] { return input.readKeyboard(keys) && keys[200] == 0; }));
+  xdotool("mousemove 170 160");
+  int dx = 0, dy = 0;
+  EXPECT_TRUE(eventually([&] {
+    bool read = input.readMouse(mouse);
+    dx += mouse.dx;
+    dy += mouse.dy;
+    return read && mouse.cursorX == 110 && mouse.cursorY == 110;
+  }));
+  EXPECT_EQ(dx, 10);
+  EXPECT_EQ(dy, 10);
+
+  Fl_Window other(500, 50, 200, 100, "other input window");
+  other.end();
+  other.show();
+  pumpEvents(0.3);
+  XSetInputFocus(fl_display, fl_xid(&other), RevertToPointerRoot, CurrentTime);
+  XSync(fl_display, False);
+  EXPECT_TRUE(eventually([&] { return !input.readKeyboard(keys); }));
+  input.close();
   XSetInputFocus(fl_display, PointerRoot, RevertToPointerRoot, CurrentTime);
   XSync(fl_display, False);
 }

@@ -96,3 +96,32 @@ TEST(FramePacer, WithoutSkippingEveryStepDrawsAfterWaiting) {
   }
   EXPECT_EQ(pacer.getSkipCount(), 0u);
 }
+
+TEST(FramePacer, EachWaitingStepSleepsOnceToTheMillisecondPastItsDeadline) {
+  class CountingClock final : public platform::Clock {
+  public:
+    uint32_t now() override { return now_; }
+    void sleep(uint32_t ms) override { now_ += ms; }
+    void sleepUntil(uint32_t when) override {
+      wakeTimes.push_back(when);
+      now_ = when;
+    }
+    void spend(uint32_t ms) { now_ += ms; }
+    std::vector<uint32_t> wakeTimes;
+
+  private:
+    uint32_t now_ = 7000;
+  } clock;
+  vemout_FramePacer pacer(clock);
+  for (int i = 0; i < 120; ++i) {
+    pacer.pace();
+    EXPECT_TRUE(pacer.shouldDraw());
+    clock.spend(3);
+  }
+  // Step k of a second waits for the first millisecond after the truncated
+  // k x 16.666666 ms (3 x 16.666666 = 49.999998 gives 49).
+  ASSERT_EQ(clock.wakeTimes.size(), 119u);
+  EXPECT_EQ(clock.wakeTimes[0], 7000u + 33u + 1u);
+  EXPECT_EQ(clock.wakeTimes[1], 7000u + 49u + 1u);
+  EXPECT_EQ(clock.wakeTimes[2], 7000u + 66u + 1u);
+}

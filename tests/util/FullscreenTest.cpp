@@ -92,6 +92,27 @@ TEST_F(FullscreenTest, ChoosesTheFirstLargeEnoughModeAtTheDesktopDepthAnd60Hz) {
   }
 }
 
+// X servers list the preferred (largest) mode first; the smallest that holds
+// the window is the one wanted, whatever its place in the list.
+TEST_F(FullscreenTest, ChoosesTheSmallestFittingModeWhateverTheServersOrder) {
+  modes.modes = {{1920, 1080, 24, 60}, {1280, 720, 24, 60}, {1024, 768, 24, 60}, {1024, 576, 24, 75},
+                 {1024, 576, 16, 60},  {1024, 576, 24, 60}, {1024, 600, 24, 60}, {800, 600, 24, 60}};
+  platform::DisplayMode chosen;
+  ASSERT_TRUE(chooseDisplayMode(modes, modes.desktop, 960, 544, chosen));
+  EXPECT_EQ(chosen.width, 1024);
+  EXPECT_EQ(chosen.height, 576);
+  EXPECT_EQ(chosen.refresh, 60);
+  EXPECT_EQ(chosen.depth, 24);
+
+  vemout_FullscreenState state;
+  ASSERT_EQ(changeDisplayMode(DISPLAY_MODE_SET, state, 0, 960, 544), 1);
+  ASSERT_EQ(modes.changes.size(), 1u);
+  EXPECT_EQ(modes.changes[0].width, 1024);
+  EXPECT_EQ(modes.changes[0].height, 576);
+  EXPECT_EQ(state.screenWidth, 1024);
+  EXPECT_EQ(state.screenHeight, 576);
+}
+
 TEST_F(FullscreenTest, DesktopSizedWindowChangesNoMode) {
   vemout_FullscreenState state;
   EXPECT_EQ(changeDisplayMode(DISPLAY_MODE_SET, state, 0, 1920, 1080), 1);

@@ -1,7 +1,8 @@
 // Drawing speed of the default scene with the viewer's 20 joint spheres and
-// one sphere of 100 divisions, with vertex arrays on and off; run under
-// Xvfb with Mesa's llvmpipe. Frames per second are on wall time; CPU time is
-// the whole process's, so llvmpipe's rendering threads count too.
+// one sphere of 100 divisions, with vertex arrays on and off in turn; run
+// under Xvfb with Mesa's llvmpipe. CPU time is the whole process's, so
+// llvmpipe's rendering threads count too; the immediate/arrays counter is
+// the ratio to quote, the same whichever way goes first (the argument).
 // Also: normals after moving one vertex of a 1,000,000-triangle face set,
 // incremental update against a full recomputation.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "Interleaved.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/Scene.h"
@@ -77,6 +79,7 @@ struct SceneSetup {
   }
 };
 
+// Arrays and immediate mode in turn, each frame timed on its own.
 void drawFrames(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no DISPLAY: run under xvfb-run");
@@ -85,15 +88,16 @@ void drawFrames(benchmark::State& state) {
   // Kept until the process ends: the window stays shown between runs, and no
   // model outlives the engine-wide state it was registered with.
   static SceneSetup* setup = new SceneSetup;
-  setup->window->setArrayMode(state.range(0) != 0);
-  for (auto _ : state) {
-    setup->window->redraw();
-    Fl::flush();
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel(state.range(0) ? "vertex arrays" : "immediate mode");
+  auto frameWith = [](bool arrays) {
+    return [arrays] {
+      setup->window->setArrayMode(arrays);
+      setup->window->redraw();
+      Fl::flush();
+    };
+  };
+  runInterleaved(state, {{"arrays", frameWith(true)}, {"immediate", frameWith(false)}}, 20);
 }
-BENCHMARK(drawFrames)->Arg(1)->Arg(0)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(drawFrames)->Arg(0)->Arg(1)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A 1,000,000-triangle height field, 708 x 708 quads split in two.
 void buildMillionTriangles(vemo_IndexFaceSet& set) {

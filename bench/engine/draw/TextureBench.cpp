@@ -3,9 +3,10 @@
 // and drawn by the engine (re-upload with glTexSubImage2D, then the two
 // overlay rectangles). The reference, in the same run, is the same work in
 // bare OpenGL in a window of the same size: the same row copies into
-// buffers of the same stride, glTexSubImage2D into two texture objects, two
-// textured quads, finish and swap. Run under Xvfb with Mesa's llvmpipe; CPU
-// time is the whole process's, so llvmpipe's rendering threads count too.
+// buffers of the same stride, glTexSubImage2D of the pictures' rows into two
+// texture objects, two textured quads, finish and swap. The two run in turn
+// in one benchmark. Run under Xvfb with Mesa's llvmpipe; CPU time is the
+// whole process's, so llvmpipe's rendering threads count too.
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl.H>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "Interleaved.h"
 #include "engine/image/Image.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
@@ -115,12 +117,17 @@ public:
     glViewport(0, 0, VIEW_W, VIEW_H);
   }
 
+  GLuint colourTexture() const { return names[0]; }
+
   void frame(const uint8_t* colour, const uint8_t* depth) {
     make_current();
     glBindTexture(GL_TEXTURE_2D, names[0]);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, colour);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 1024);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, colour);
     glBindTexture(GL_TEXTURE_2D, names[1]);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 256, GL_RGBA, GL_UNSIGNED_BYTE, depth);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 512);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, depth);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, names[0]);
     quad(-1.0f, 1.0f - 480.0f / VIEW_H, 0.625f, 0.9375f);
@@ -183,43 +190,80 @@ const CameraFrame& depthFrame() {
   return frame;
 }
 
-void spriteFrames(benchmark::State& state) {
+void spriteFrame(SpriteSetup& setup, uint8_t salt) {
+  copyFrame(colourFrame(), setup.colourImage.getBufPointer(), 1024, salt);
+  setup.colourImage.markChanged();
+  copyFrame(depthFrame(), setup.depthImage.getBufPointer(), 512, salt);
+  setup.depthImage.markChanged();
+  setup.window->redraw();
+  Fl::flush();
+}
+
+void bareFrame(BareSetup& setup, uint8_t salt) {
+  copyFrame(colourFrame(), setup.colour.data(), 1024, salt);
+  copyFrame(depthFrame(), setup.depth.data(), 512, salt);
+  setup.window->frame(setup.colour.data(), setup.depth.data());
+}
+
+// The engine's frame and the bare one in turn; the argument picks the first.
+void pictureFrames(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no DISPLAY: run under xvfb-run");
     return;
   }
   // Kept until the process ends, as the viewer keeps its window.
-  static SpriteSetup* setup = new SpriteSetup;
-  uint8_t salt = 0;
-  for (auto _ : state) {
-    ++salt;
-    copyFrame(colourFrame(), setup->colourImage.getBufPointer(), 1024, salt);
-    setup->colourImage.markChanged();
-    copyFrame(depthFrame(), setup->depthImage.getBufPointer(), 512, salt);
-    setup->depthImage.markChanged();
-    setup->window->redraw();
-    Fl::flush();
-  }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["textures"] = setup->window->getTextureMemory();
+  static SpriteSetup* sprite = new SpriteSetup;
+  static BareSetup* bare = new BareSetup;
+  static uint8_t salt = 0;
+  runInterleaved(state, {{"engine", [] { spriteFrame(*sprite, ++salt); }}, {"bare", [] { bareFrame(*bare, ++salt); }}},
+                 10);
+  state.counters["textures"] = sprite->window->getTextureMemory();
 }
-BENCHMARK(spriteFrames)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pictureFrames)->Arg(0)->Arg(1)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-void bareTexSubImageFrames(benchmark::State& state) {
+// One changed 640 x 480 picture in its 1024 x 512 buffer sent to a texture
+// object in three ways, in turn: the whole buffer, the picture's rows
+// straight from the buffer with GL_UNPACK_ROW_LENGTH, and the picture's rows
+// gathered into one reused scratch buffer first. The picture is written
+// anew before each upload, as the camera does.
+void uploadWhole(const uint8_t* buffer) {
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+}
+
+void uploadRows(const uint8_t* buffer) {
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 1024);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void uploadGathered(const uint8_t* buffer) {
+  static std::vector<uint8_t> scratch(size_t(4) * 640 * 480);
+  for (int row = 0; row < 480; ++row)
+    std::memcpy(scratch.data() + size_t(4) * 640 * row, buffer + size_t(4) * 1024 * row, 4 * 640);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+}
+
+void textureUpload(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no DISPLAY: run under xvfb-run");
     return;
   }
   static BareSetup* setup = new BareSetup;
-  uint8_t salt = 0;
-  for (auto _ : state) {
-    ++salt;
-    copyFrame(colourFrame(), setup->colour.data(), 1024, salt);
-    copyFrame(depthFrame(), setup->depth.data(), 512, salt);
-    setup->window->frame(setup->colour.data(), setup->depth.data());
-  }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  static uint8_t salt = 0;
+  auto way = [](void (*upload)(const uint8_t*)) {
+    return [upload] {
+      copyFrame(colourFrame(), setup->colour.data(), 1024, ++salt);
+      setup->window->make_current();
+      glBindTexture(GL_TEXTURE_2D, setup->window->colourTexture());
+      upload(setup->colour.data());
+      glFinish();
+    };
+  };
+  runInterleaved(state, {{"whole_buffer", way(uploadWhole)}, {"row_length", way(uploadRows)},
+                         {"scratch", way(uploadGathered)}}, 10);
+  state.counters["whole_buffer_bytes"] = 4.0 * 1024 * 512;
+  state.counters["picture_bytes"] = 4.0 * 640 * 480;
 }
-BENCHMARK(bareTexSubImageFrames)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(textureUpload)->DenseRange(0, 2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

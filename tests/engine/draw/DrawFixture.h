@@ -83,6 +83,13 @@ protected:
     return {image.getR(x, y), image.getG(x, y), image.getB(x, y)};
   }
 
+  // The pixel under a world position.
+  Rgb pixelAt(const vemo_Image& image, const vemo_Vector& world) {
+    vemo_Vector w;
+    EXPECT_TRUE(window->getWindowPosition(world, &w));
+    return pixel(image, static_cast<int>(w.x + 0.5), static_cast<int>(w.y + 0.5));
+  }
+
   std::unique_ptr<Fl_Window> outer;
   HookWindow* window = nullptr;  // owned by outer
   vemo_Scene scene;

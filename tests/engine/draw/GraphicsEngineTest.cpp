@@ -127,6 +127,100 @@ TEST_F(DrawFixture, ArrayAndImmediatePathsDrawTheSamePicture) {
   window->setScene(nullptr);
 }
 
+namespace {
+
+int countDiffering(const vemo_Image& a, const vemo_Image& b, int width, int height) {
+  int differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (std::abs(a.getR(x, y) - b.getR(x, y)) + std::abs(a.getG(x, y) - b.getG(x, y)) +
+              std::abs(a.getB(x, y) - b.getB(x, y)) >
+          6)
+        ++differing;
+  return differing;
+}
+
+int litPixelsRightOf(const vemo_Image& image, int x0) {
+  int lit = 0;
+  for (int y = 0; y < image.getHeight(); ++y)
+    for (int x = x0; x < image.getWidth(); ++x) lit += image.getR(x, y) > 0;
+  return lit;
+}
+
+// A smooth red sphere of radius 20 at the origin, added to the scene.
+void addRedSphere(vemo_IndexFaceSet& sphere, vemo_Model& model, vemo_Scene& scene) {
+  sphere.buildSphere(12, 20.0);
+  model.setShape(&sphere);
+  model.setMaterial(PresetMaterial13);
+  model.setSmoothShading(true);
+  scene.addModel(&model);
+}
+
+}  // namespace
+
+// The array path keeps a smooth face set in buffer objects; a moved vertex
+// must reach the screen, exactly as the immediate path draws it.
+TEST_F(DrawFixture, AMovedVertexReachesTheScreenFromTheBufferObjects) {
+  scene.setBackgroundColor(0.0f, 0.0f, 0.0f);
+  vemo_IndexFaceSet sphere;
+  vemo_Model model;
+  addRedSphere(sphere, model, scene);
+  window->setScene(&scene);
+  window->setArrayMode(true);
+  vemo_Image before = drawAndSnap();
+  EXPECT_EQ(window->getEngine().getBufferedFaceSetCount(), 1);
+  // The sphere ends some 65 pixels right of the centre; what lies further
+  // right is background until the sphere's top vertex is pulled out there.
+  const int farRight = WIDTH / 2 + 75;
+  EXPECT_EQ(litPixelsRightOf(before, farRight), 0);
+  vemo_Image again = drawAndSnap();
+  EXPECT_EQ(countDiffering(before, again, WIDTH, HEIGHT), 0);
+
+  int top = 0;
+  for (int v = 1; v < sphere.getVertexCount(); ++v)
+    if (sphere.getVertexPosition(v).y > sphere.getVertexPosition(top).y) top = v;
+  ASSERT_TRUE(sphere.moveVertex(top, 40.0, 0.0, 0.0));
+  vemo_Image moved = drawAndSnap();
+  EXPECT_GT(litPixelsRightOf(moved, farRight), 20);
+  EXPECT_GT(countDiffering(before, moved, WIDTH, HEIGHT), 100);
+  window->setArrayMode(false);
+  vemo_Image immediate = drawAndSnap();
+  EXPECT_EQ(countDiffering(moved, immediate, WIDTH, HEIGHT), 0);
+  window->setArrayMode(true);
+  window->setScene(nullptr);
+}
+
+// A new OpenGL context has none of the old one's buffer objects.
+TEST_F(DrawFixture, BufferObjectsAreMadeAgainForANewContext) {
+  vemo_IndexFaceSet sphere;
+  vemo_Model model;
+  addRedSphere(sphere, model, scene);
+  window->setScene(&scene);
+  window->setArrayMode(true);
+  vemo_Image first = drawAndSnap();
+  EXPECT_TRUE(isRed(pixel(first, WIDTH / 2, HEIGHT / 2)));
+  window->setArrayMode(false);
+  vemo_Image immediateFirst = drawAndSnap();
+  EXPECT_EQ(countDiffering(first, immediateFirst, WIDTH, HEIGHT), 0);
+
+  const int initsBefore = window->inits;
+  window->hide();
+  window->show();
+  uint32_t start = platform::timeGetTime();
+  while (window->inits == initsBefore && platform::timeGetTime() - start < 20000) {
+    window->redraw();
+    Fl::wait(0.05);
+  }
+  ASSERT_GT(window->inits, initsBefore) << "the window was not drawn again";
+  vemo_Image immediateSecond = drawAndSnap();
+  EXPECT_EQ(countDiffering(first, immediateSecond, WIDTH, HEIGHT), 0);
+  window->setArrayMode(true);
+  vemo_Image second = drawAndSnap();
+  EXPECT_EQ(countDiffering(first, second, WIDTH, HEIGHT), 0);
+  EXPECT_EQ(window->getEngine().getBufferedFaceSetCount(), 1);
+  window->setScene(nullptr);
+}
+
 TEST_F(DrawFixture, MaterialModesDecideWhatIsDrawn) {
   vemo_IndexFaceSet block;
   block.buildBlock(40, 40, 40);

@@ -11,13 +11,6 @@ namespace {
 
 class PointSetDraw : public DrawFixture {
 protected:
-  // The pixel under a world position.
-  Rgb pixelAt(const vemo_Image& image, const vemo_Vector& world) {
-    vemo_Vector w;
-    EXPECT_TRUE(window->getWindowPosition(world, &w));
-    return pixel(image, static_cast<int>(w.x + 0.5), static_cast<int>(w.y + 0.5));
-  }
-
   // Element IDs of this model's point hits at a world position.
   std::vector<int> pickAt(const vemo_Model* model, const vemo_Vector& world) {
     vemo_Vector w;

@@ -15,12 +15,6 @@ namespace {
 
 class SolidDraw : public DrawFixture {
 protected:
-  Rgb pixelAt(const vemo_Image& image, const vemo_Vector& world) {
-    vemo_Vector w;
-    EXPECT_TRUE(window->getWindowPosition(world, &w));
-    return pixel(image, static_cast<int>(w.x + 0.5), static_cast<int>(w.y + 0.5));
-  }
-
   // The hits of this model at a world position, as (kind, ID) pairs.
   std::vector<std::pair<int, int>> pickAt(const vemo_Model* model, const vemo_Vector& world) {
     vemo_Vector w;

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -165,6 +166,47 @@ TEST_F(TextureDrawTest, UpdateAreaUploadsOnlyThatRectangle) {
     }
   EXPECT_EQ(pixels[4 * (420 * 1024 + 10) + 1], 59);
   EXPECT_EQ(pixels[4 * (459 * 1024 + 10) + 1], 20);
+}
+
+// Every texel of the object after a re-upload: inside the sent area it is
+// the image's pixel (buffer row 0 is the image's bottom row), elsewhere what
+// the object held before, including the buffer's part beyond the image.
+TEST_F(TextureDrawTest, ReuploadChangesTheAreaAndLeavesEveryOtherTexel) {
+  struct Case {
+    int x, y, w, h;        // the marked area, or none
+    int left, top, right, bottom;  // the image pixels sent
+  } cases[] = {{0, 0, 0, 0, 0, 0, 100, 80}, {10, 20, 30, 40, 10, 20, 40, 60}, {90, -5, 50, 10, 90, 0, 100, 5}};
+  for (const Case& c : cases) {
+    vemo_Image image(100, 80);
+    paintPattern(image);
+    rect.setImage(&image);
+    drawAndSnap();
+    const uint32_t name = image.getTexID();
+    int w = 0, h = 0;
+    const std::vector<uint8_t> before = textureContent(name, w, h);
+    ASSERT_EQ(w, 128);
+    ASSERT_EQ(h, 128);
+
+    // New pixels in the image and, through the raw buffer, beyond it.
+    paintPattern(image, 7);
+    std::memset(image.getBufPointer() + 4 * 128 * 80, 0x5A, 4 * 128 * 48);
+    if (c.w > 0) image.setUpdateArea(c.x, c.y, c.w, c.h);
+    else image.markChanged();
+    drawAndSnap();
+    EXPECT_EQ(image.getTexID(), name);
+    const std::vector<uint8_t> after = textureContent(name, w, h);
+    int wrong = 0;
+    for (int row = 0; row < h; ++row)
+      for (int x = 0; x < w; ++x) {
+        const int y = 79 - row;  // the image row this buffer row holds
+        const bool sent = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+        const size_t at = 4 * (size_t(row) * w + x);
+        const uint8_t* want = sent ? image.getBufPointer() + at : before.data() + at;
+        wrong += std::memcmp(after.data() + at, want, 4) != 0;
+      }
+    EXPECT_EQ(wrong, 0) << "area " << c.x << ", " << c.y << ", " << c.w << " x " << c.h;
+    rect.setImage(nullptr);
+  }
 }
 
 TEST_F(TextureDrawTest, UpdateAreaReachingOutOfTheImageIsClipped) {

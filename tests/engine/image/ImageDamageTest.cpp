@@ -33,7 +33,8 @@ void putBE32(Bytes& b, size_t at, uint32_t v) {
 
 // ---- BMP files ------------------------------------------------------------
 
-struct BmpSpec {
+// The fields of a hand-made BMP file.
+struct BmpLayout {
   int32_t width = 3;
   int32_t height = 2;
   uint16_t bits = 8;
@@ -44,7 +45,7 @@ struct BmpSpec {
   Bytes pixels;  // all rows, already padded
 };
 
-Bytes bmpFile(const BmpSpec& s) {
+Bytes bmpFile(const BmpLayout& s) {
   size_t offset = 14 + s.infoSize + s.masks.size() + s.table.size();
   Bytes b(14 + s.infoSize, 0);
   b[0] = 'B';
@@ -64,15 +65,15 @@ Bytes bmpFile(const BmpSpec& s) {
 }
 
 // 3 x 2, 8 bits, four colours; each 3-byte row padded to 4.
-BmpSpec palette8() {
-  BmpSpec s;
+BmpLayout palette8() {
+  BmpLayout s;
   s.table = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 9, 9, 9, 0};
   s.pixels = {0, 1, 2, 0, 3, 2, 1, 0};
   return s;
 }
 
-BmpSpec truecolor24() {
-  BmpSpec s;
+BmpLayout truecolor24() {
+  BmpLayout s;
   s.width = 5;
   s.height = 3;
   s.bits = 24;
@@ -80,8 +81,8 @@ BmpSpec truecolor24() {
   return s;
 }
 
-BmpSpec bitfields32() {
-  BmpSpec s;
+BmpLayout bitfields32() {
+  BmpLayout s;
   s.width = 2;
   s.height = 2;
   s.bits = 32;
@@ -91,8 +92,8 @@ BmpSpec bitfields32() {
   return s;
 }
 
-BmpSpec mono1() {
-  BmpSpec s;
+BmpLayout mono1() {
+  BmpLayout s;
   s.width = 33;
   s.height = 2;
   s.bits = 1;
@@ -114,7 +115,8 @@ void chunk(Bytes& out, const char* type, const Bytes& data) {
   out.insert(out.end(), c.begin(), c.end());
 }
 
-struct PngSpec {
+// The fields of a hand-made PNG file.
+struct PngLayout {
   uint32_t width = 3;
   uint32_t height = 2;
   uint8_t depth = 8;
@@ -124,7 +126,7 @@ struct PngSpec {
   bool withIend = true;
 };
 
-Bytes pngFile(const PngSpec& s) {
+Bytes pngFile(const PngLayout& s) {
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr(13, 0);
   putBE32(ihdr, 0, s.width);
@@ -223,9 +225,9 @@ struct Mutation {
 }  // namespace
 
 TEST_F(Damage, BmpTruncatedAnywhere) {
-  for (const BmpSpec& spec : {palette8(), truecolor24(), bitfields32(), mono1()}) {
-    SCOPED_TRACE(spec.bits);
-    expectEveryTruncationFails(bmpFile(spec), {Reader::BMP_MEMORY, Reader::BMP_FILE});
+  for (const BmpLayout& layout : {palette8(), truecolor24(), bitfields32(), mono1()}) {
+    SCOPED_TRACE(layout.bits);
+    expectEveryTruncationFails(bmpFile(layout), {Reader::BMP_MEMORY, Reader::BMP_FILE});
   }
 }
 
@@ -279,7 +281,7 @@ TEST_F(Damage, BmpLyingHeaders) {
 }
 
 TEST_F(Damage, BmpIndexChecksCoverFourAndOneBit) {
-  BmpSpec four;
+  BmpLayout four;
   four.bits = 4;
   four.table = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
   four.pixels = {0x01, 0x20, 0, 0, 0x21, 0x30, 0, 0};  // index 3 in the last pixel of row 1
@@ -288,7 +290,7 @@ TEST_F(Damage, BmpIndexChecksCoverFourAndOneBit) {
   EXPECT_EQ(read(Reader::BMP_MEMORY, bmpFile(four)), IMAGE_OK);
   EXPECT_EQ(image_.getB(2, 0), 7);
 
-  BmpSpec one = mono1();
+  BmpLayout one = mono1();
   one.table.resize(4);  // only entry 0, and set bits in the rows
   EXPECT_EQ(read(Reader::BMP_MEMORY, bmpFile(one)), IMAGE_DATA_ERROR);
   one.pixels = Bytes(16, 0);
@@ -316,13 +318,13 @@ TEST_F(Damage, BmpBitFields) {
 }
 
 TEST_F(Damage, PngTruncatedAnywhere) {
-  std::vector<PngSpec> specs(2);
-  specs[1].colorType = 6;
-  specs[1].palette.clear();
-  specs[1].rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  for (const PngSpec& spec : specs) {
-    SCOPED_TRACE(int(spec.colorType));
-    expectEveryTruncationFails(pngFile(spec), {Reader::PNG_MEMORY, Reader::PNG_FILE});
+  std::vector<PngLayout> layouts(2);
+  layouts[1].colorType = 6;
+  layouts[1].palette.clear();
+  layouts[1].rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const PngLayout& layout : layouts) {
+    SCOPED_TRACE(int(layout.colorType));
+    expectEveryTruncationFails(pngFile(layout), {Reader::PNG_MEMORY, Reader::PNG_FILE});
   }
 }
 
@@ -334,31 +336,31 @@ TEST_F(Damage, PngLyingAndBrokenFiles) {
     bool huge = false;
   };
   const PngCase cases[] = {
-      {"width beyond the limit", [] { PngSpec s; s.width = 65537; return pngFile(s); }, false},
+      {"width beyond the limit", [] { PngLayout s; s.width = 65537; return pngFile(s); }, false},
       {"width x height overflows 32 bits",
-       [] { PngSpec s; s.width = 100000; s.height = 100000; return pngFile(s); }, false},
+       [] { PngLayout s; s.width = 100000; s.height = 100000; return pngFile(s); }, false},
       {"largest size, two rows of data",
-       [] { PngSpec s; s.width = 65536; s.height = 65536; return pngFile(s); }, true, true},
-      {"fewer rows than the header says", [] { PngSpec s; s.height = 3; return pngFile(s); }, true},
-      {"rows longer than the data", [] { PngSpec s; s.width = 4; return pngFile(s); }, true},
-      {"index beyond the palette", [] { PngSpec s; s.rows[3] = 3; return pngFile(s); }, true},
-      {"palette file without palette", [] { PngSpec s; s.palette.clear(); return pngFile(s); }, false},
-      {"bad filter type", [] { PngSpec s; s.rows[4] = 9; return pngFile(s); }, true},
-      {"bad IHDR checksum", [] { Bytes b = pngFile(PngSpec()); b[29] ^= 1; return b; }, false},
+       [] { PngLayout s; s.width = 65536; s.height = 65536; return pngFile(s); }, true, true},
+      {"fewer rows than the header says", [] { PngLayout s; s.height = 3; return pngFile(s); }, true},
+      {"rows longer than the data", [] { PngLayout s; s.width = 4; return pngFile(s); }, true},
+      {"index beyond the palette", [] { PngLayout s; s.rows[3] = 3; return pngFile(s); }, true},
+      {"palette file without palette", [] { PngLayout s; s.palette.clear(); return pngFile(s); }, false},
+      {"bad filter type", [] { PngLayout s; s.rows[4] = 9; return pngFile(s); }, true},
+      {"bad IHDR checksum", [] { Bytes b = pngFile(PngLayout()); b[29] ^= 1; return b; }, false},
       {"zlib garbage",
-       [] { Bytes b = pngFile(PngSpec()); b[b.size() - 20] ^= 0xFF; b[b.size() - 19] ^= 0xFF; return b; },
+       [] { Bytes b = pngFile(PngLayout()); b[b.size() - 20] ^= 0xFF; b[b.size() - 19] ^= 0xFF; return b; },
        true},
-      {"no end chunk", [] { PngSpec s; s.withIend = false; return pngFile(s); }, true},
+      {"no end chunk", [] { PngLayout s; s.withIend = false; return pngFile(s); }, true},
       {"text chunk claiming a gigabyte",
        [] {
-         Bytes b = pngFile(PngSpec());
+         Bytes b = pngFile(PngLayout());
          Bytes text = {0x45, 0x00, 0x00, 0x25, 't', 'E', 'X', 't', 'd', 'a', 't', 'e', 0};
          b.insert(b.begin() + 33, text.begin(), text.end());  // right behind IHDR
          return b;
        },
        false},
-      {"zero width", [] { PngSpec s; s.width = 0; return pngFile(s); }, false},
-      {"sixteen bits", [] { PngSpec s; s.colorType = 0; s.depth = 16; s.palette.clear(); return pngFile(s); }, false},
+      {"zero width", [] { PngLayout s; s.width = 0; return pngFile(s); }, false},
+      {"sixteen bits", [] { PngLayout s; s.colorType = 0; s.depth = 16; s.palette.clear(); return pngFile(s); }, false},
       {"signature only", [] { return Bytes{0x89, 'P', 'N', 'G'}; }, false},
       {"not a PNG", [] { return Bytes{'G', 'I', 'F', '8', '9', 'a'}; }, false},
   };
@@ -385,7 +387,7 @@ TEST_F(Damage, PngLyingAndBrokenFiles) {
       }
     }
   }
-  ASSERT_EQ(read(Reader::PNG_MEMORY, pngFile(PngSpec())), IMAGE_OK);
+  ASSERT_EQ(read(Reader::PNG_MEMORY, pngFile(PngLayout())), IMAGE_OK);
   EXPECT_EQ(image_.getG(1, 0), 255);
   EXPECT_EQ(image_.getB(2, 0), 255);
   EXPECT_EQ(image_.getR(1, 1), 0);
@@ -393,7 +395,7 @@ TEST_F(Damage, PngLyingAndBrokenFiles) {
 }
 
 TEST_F(Damage, PngMemoryReaderStopsAtTheBlockEnd) {
-  Bytes whole = pngFile(PngSpec());
+  Bytes whole = pngFile(PngLayout());
   Bytes padded = whole;
   padded.resize(whole.size() + 100, 0xEE);  // junk after the end chunk is never read
   EXPECT_EQ(read(Reader::PNG_MEMORY, padded), IMAGE_OK);

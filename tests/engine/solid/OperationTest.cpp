@@ -387,6 +387,39 @@ TEST(OperationTest, UniteEdgeNeedsExactlyTwoEdges) {
   EXPECT_TRUE(s.db == before);
 }
 
+TEST(OperationTest, UndoingASplitOfAFreeEdgeJoinsItAgain) {
+  SolidFixture s;
+  vemo_Vertex a = s.vertex(0, 0), b = s.vertex(2, 0);
+  s.op.MakeEdge1(a, b);
+  const vemo_DataBase before(s.db);
+  s.op.setHistoryMode(true);
+  ASSERT_FALSE(s.op.separateEdge(s.db.getEdge(1), false, true, false, false, nullptr).isNull());
+  EXPECT_TRUE(s.op.undoHistory());
+  EXPECT_TRUE(s.db == before);
+  EXPECT_EQ(auditSolid(s.db), "");
+  EXPECT_TRUE(s.op.redoHistory());
+  EXPECT_EQ(s.db.countVertices(), 3);
+  EXPECT_EQ(s.db.getVertex(3).getPos(), vemo_Vector(1, 0, 0));
+  EXPECT_EQ(auditSolid(s.db), "");
+}
+
+TEST(OperationTest, DeleteLoopChecksTheWholeCycleBeforeItChangesAnything) {
+  SolidFixture s;
+  std::vector<vemo_Half> inner;
+  vemo_Loop loop = s.polygon(SQUARE, &inner);
+  inner[2].setPL(vemo_Loop());  // damaged by hand
+  ErrorCapture capture;
+  EXPECT_FALSE(s.op.deleteLoop(loop));
+  EXPECT_TRUE(onlyError(capture, "vemo_Operation", "deleteLoop", 1, "Parent Loop Error."));
+  EXPECT_EQ(inner[0].getPL(), loop);
+  EXPECT_EQ(inner[1].getPL(), loop);
+  inner[2].setPL(loop);
+  loop.setOneH(inner[0].getPartner());
+  EXPECT_FALSE(s.op.deleteLoop(loop));
+  EXPECT_TRUE(onlyError(capture, "vemo_Operation", "deleteLoop", 2, "Parent Loop Error."));
+  EXPECT_TRUE(loop.isAlive());
+}
+
 TEST(OperationTest, WithoutADatabaseEverythingAnswersNothing) {
   vemo_Operation op;
   ErrorCapture capture;

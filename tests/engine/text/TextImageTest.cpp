@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "FontOracle.h"
 #include "engine/text/FontCache.h"
 #include "engine/text/TextImage.h"
 #include "support/ErrorCapture.h"
+#include "support/FontOracle.h"
 
 namespace {
 // The text image's pixel as the grey level it should hold for white on black.

@@ -151,6 +151,24 @@ TEST_F(ShownWindow, ButtonsAndKeysFollowTheEventState) {
   EXPECT_FALSE(window->getNamedKeyState(KEY_LEFT_SHIFT, false));
 }
 
+TEST_F(ShownWindow, ClickBetweenTwoPollsReadsPressedOnceThenReleased) {
+  // Down and up again, and both events handled, before anything polls.
+  xdotool("mousemove " + std::to_string(OUTER_X + 60) + " " + std::to_string(OUTER_Y + 60) + " click 3");
+  EXPECT_TRUE(window->getMouseButton(MOUSE_RIGHT, true));
+  EXPECT_TRUE(window->getMouseButton(MOUSE_RIGHT, true)) << "every read of the same poll sees the click";
+  EXPECT_FALSE(window->getMouseButton(MOUSE_LEFT, true));
+  EXPECT_FALSE(window->getMouseButton(MOUSE_MIDDLE, true));
+  Fl::check();  // the next frame's round of events
+  EXPECT_FALSE(window->getMouseButton(MOUSE_RIGHT, true));
+
+  // A click that no poll read stays latched through rounds of events.
+  xdotool("click 2");
+  pumpEvents(0.1);
+  EXPECT_TRUE(window->getMouseButton(MOUSE_MIDDLE, true));
+  Fl::check();
+  EXPECT_FALSE(window->getMouseButton(MOUSE_MIDDLE, true));
+}
+
 TEST_F(ShownWindow, WaitClickEndsWithTheRightButton) {
   xdotool("mousemove " + std::to_string(OUTER_X + 20 + 7) + " " + std::to_string(OUTER_Y + 10 + 9) +
           " mousedown 3");

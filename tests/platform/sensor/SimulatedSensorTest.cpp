@@ -88,12 +88,30 @@ TEST(SimulatedSensor, DeliversAboutThirtyFramesASecondOnItsOwnThread) {
   EXPECT_GE(numbers.size(), 10u);
 }
 
+// Wall seconds this thread needs for one frame of every stream, the median
+// of three: what the sensor's thread needs too on the machine as loaded now.
+double frameWorkSeconds() {
+  std::vector<uint8_t> color(COLOR_PITCH * COLOR_HEIGHT), depth(DEPTH_PITCH * DEPTH_HEIGHT);
+  SkeletonFrame skeleton;
+  double seconds[3];
+  for (double& s : seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    simulatedColorFrame(1, color.data());
+    simulatedDepthFrame(1, depth.data());
+    simulatedSkeletonFrame(1, skeleton);
+    s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::sort(seconds, seconds + 3);
+  return seconds[1];
+}
+
 TEST(SimulatedSensor, FramesKeepToTheScheduleWithoutDrifting) {
-  OpenSimulation sim;
   using Clock = std::chrono::steady_clock;
   const double period = 1.0 / SIMULATED_FRAMES_PER_SECOND;
+  double work = frameWorkSeconds();
+  OpenSimulation sim;
   // Frame n arrives at start + n periods plus a delay; the least delay seen
-  // in a quarter second sheds the load's hiccups. A schedule that counts each
+  // in half a second sheds the load's hiccups. A schedule that counts each
   // wait from the previous frame grows the offset by the work of every frame.
   const auto origin = Clock::now();
   double first = -1.0, early = 1e9, late = 1e9;
@@ -106,17 +124,21 @@ TEST(SimulatedSensor, FramesKeepToTheScheduleWithoutDrifting) {
     const double offset = now - frame->frameNumber * period;
     ASSERT_EQ(sim.runtime.releaseFrame(sim.colorStream, frame), SENSOR_OK);
     if (first < 0) first = now;
-    if (now < first + 0.25) {
+    if (now < first + 0.5) {
       early = std::min(early, offset);
       ++earlyFrames;
     } else if (now >= first + 2.0) {
       late = std::min(late, offset);
       ++lateFrames;
     }
-    if (now >= first + 2.25) break;
+    if (now >= first + 2.5) break;
   }
   ASSERT_GT(earlyFrames, 0);
   ASSERT_GT(lateFrames, 0);
+  // A sensor whose every frame takes much of a period cannot keep any
+  // schedule, right or wrong.
+  work = std::max(work, frameWorkSeconds());
+  if (work > period / 2) GTEST_SKIP() << "too loaded for a 30 Hz schedule: one frame's work took " << work << " s";
   EXPECT_NEAR(late - early, 0.0, 2 * period) << "schedule offset after 2 s, in seconds";
 }
 

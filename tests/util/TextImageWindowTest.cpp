@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "FontOracle.h"
 #include "engine/text/TextImage.h"
 #include "engine/window/Window.h"
 #include "support/Display.h"
+#include "support/FontOracle.h"
 #include "util/ApplicationWindow.h"
 #include "util/SpriteModel.h"
 

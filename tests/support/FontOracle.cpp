@@ -1,4 +1,4 @@
-#include "FontOracle.h"
+#include "support/FontOracle.h"
 
 #include <cstdio>
 #include <cstring>

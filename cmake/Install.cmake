@@ -1,0 +1,29 @@
+# cmake --install <build> --prefix P puts the libraries in P/lib, the headers
+# under P/include/vemo/ (engine/..., util/..., platform/...), the CMake package
+# in P/lib/cmake/vemo and vemo.pc in P/lib/pkgconfig.
+include(CMakePackageConfigHelpers)
+set(VEMO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vemo)
+
+install(TARGETS vemoplatform vemo vemout EXPORT vemoTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(EXPORT vemoTargets NAMESPACE vemo:: DESTINATION ${VEMO_CMAKE_DIR})
+if(TARGET vemosensor)
+  install(TARGETS vemosensor EXPORT vemoSensorTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(EXPORT vemoSensorTargets NAMESPACE vemo:: DESTINATION ${VEMO_CMAKE_DIR})
+endif()
+
+foreach(folder engine util platform)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vemo
+    FILES_MATCHING PATTERN "*.h")
+endforeach()
+
+configure_file(cmake/vemoConfig.cmake.in ${PROJECT_BINARY_DIR}/vemoConfig.cmake @ONLY)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/vemoConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/vemoConfig.cmake ${PROJECT_BINARY_DIR}/vemoConfigVersion.cmake
+  cmake/SystemTargets.cmake DESTINATION ${VEMO_CMAKE_DIR})
+
+file(RELATIVE_PATH VEMO_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" VEMO_PC_TO_PREFIX ${VEMO_PC_TO_PREFIX})
+configure_file(cmake/vemo.pc.in ${PROJECT_BINARY_DIR}/vemo.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vemo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,21 @@
+#pragma once
+// Writes a face set or a half-edge solid as an ASCII STL file. Fails when
+// there is no shape, the file cannot be opened, or a solid loop has no
+// normal (the loop reports that itself); a partly written file stays.
+#include <string>
+
+class vemo_IndexFaceSet;
+class vemo_Solid;
+
+class vemo_STLOut {
+public:
+  explicit vemo_STLOut(vemo_Solid* s) : solid(s) {}
+  explicit vemo_STLOut(vemo_IndexFaceSet* f) : faceSet(f) {}
+  virtual ~vemo_STLOut();
+
+  bool writeSTLFile(const std::string& fileName);
+
+private:
+  vemo_Solid* solid = nullptr;
+  vemo_IndexFaceSet* faceSet = nullptr;
+};

@@ -1,0 +1,39 @@
+#include "engine/file/ShapeFaces.h"
+
+#include <unordered_map>
+
+#include "engine/shape/IndexFaceSet.h"
+#include "engine/solid/Solid.h"
+
+namespace {
+void collectSolid(vemo_Solid& solid, vemo_ShapeFaces& out) {
+  std::unordered_map<int32_t, int> number;
+  for (vemo_Vertex v = solid.nextVertex(vemo_Vertex()); v; v = solid.nextVertex(v)) {
+    number.emplace(v.getID(), static_cast<int>(out.positions.size()));
+    out.positions.push_back(v.getPos());
+  }
+  for (vemo_Loop l = solid.nextLoop(vemo_Loop()); l; l = solid.nextLoop(l)) {
+    std::vector<int> face;
+    const vemo_Half first = l.getOneH();
+    vemo_Half h = first;
+    for (int32_t n = l.countHalves(); n > 0 && h; --n, h = h.getNH()) face.push_back(number[h.getV().getID()]);
+    out.faces.push_back(face);
+    out.materialIDs.push_back(l.getMaterialID());
+    out.loops.push_back(l);
+  }
+}
+
+void collectFaceSet(const vemo_IndexFaceSet& set, vemo_ShapeFaces& out) {
+  for (int i = 0; i < set.getVertexCount(); ++i) out.positions.push_back(set.getVertexPosition(i));
+  for (int f = 0; f < set.getFaceCount(); ++f) {
+    out.faces.push_back(set.getFaceVertices(f));
+    out.materialIDs.push_back(set.getFaceMaterialID(f));
+  }
+}
+}  // namespace
+
+bool vemo_ShapeFaces::collect(vemo_Solid* solid, vemo_IndexFaceSet* faceSet) {
+  if (solid) collectSolid(*solid, *this);
+  else if (faceSet) collectFaceSet(*faceSet, *this);
+  return solid || faceSet;
+}

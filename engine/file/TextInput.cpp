@@ -1,0 +1,71 @@
+#include "engine/file/TextInput.h"
+
+#include <cstring>
+
+namespace {
+// Large enough for the longest line a reader accepts in one piece.
+constexpr size_t BLOCK_SIZE = size_t(1) << 20;
+}  // namespace
+
+vemo_TextInput::vemo_TextInput(const char* data, size_t size)
+    : begin_(data), cur_(data), end_(data ? data + size : data) {}
+
+vemo_TextInput::vemo_TextInput() = default;
+
+vemo_TextInput::~vemo_TextInput() {
+  if (file_) std::fclose(file_);
+}
+
+bool vemo_TextInput::openFile(const std::string& fileName) {
+  if (file_) std::fclose(file_);
+  file_ = std::fopen(fileName.c_str(), "rb");
+  if (!file_) return false;
+  buffer_.resize(BLOCK_SIZE);
+  rewind();
+  return true;
+}
+
+bool vemo_TextInput::refill() {
+  if (!file_ || eof_) return false;
+  const size_t keep = static_cast<size_t>(end_ - cur_);
+  std::memmove(buffer_.data(), cur_, keep);
+  const size_t got = std::fread(buffer_.data() + keep, 1, buffer_.size() - keep, file_);
+  cur_ = buffer_.data();
+  end_ = cur_ + keep + got;
+  if (got == 0) eof_ = true;
+  return got > 0;
+}
+
+bool vemo_TextInput::nextLine(std::string_view& line, size_t maxChars) {
+  if (maxChars == 0) return false;
+  for (;;) {
+    const size_t avail = static_cast<size_t>(end_ - cur_);
+    const size_t limit = avail < maxChars ? avail : maxChars;
+    const char* nl = limit ? static_cast<const char*>(std::memchr(cur_, '\n', limit)) : nullptr;
+    if (!nl && avail < maxChars + 1 && refill()) continue;
+    if (!nl && avail == 0) return false;
+    if (atLineStart_) ++lineNumber_;
+    if (nl) {
+      line = std::string_view(cur_, static_cast<size_t>(nl - cur_));
+      cur_ = nl + 1;
+      atLineStart_ = true;
+    } else {
+      line = std::string_view(cur_, limit);
+      cur_ += limit;
+      atLineStart_ = cur_ == end_ && eof_;
+    }
+    return true;
+  }
+}
+
+void vemo_TextInput::rewind() {
+  lineNumber_ = 0;
+  atLineStart_ = true;
+  if (file_) {
+    std::rewind(file_);
+    cur_ = end_ = buffer_.data();
+    eof_ = false;
+  } else {
+    cur_ = begin_;
+  }
+}

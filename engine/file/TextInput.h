@@ -1,0 +1,41 @@
+#pragma once
+// The text source of the model-file readers: a memory block, or a file read
+// in large blocks through one buffer, handed out line by line. A line longer
+// than the caller's limit arrives in several pieces, each counted as a line
+// piece of the same line number. A file is never read whole into memory.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class vemo_TextInput {
+public:
+  vemo_TextInput(const char* data, size_t size);
+  vemo_TextInput();
+  ~vemo_TextInput();
+  vemo_TextInput(const vemo_TextInput&) = delete;
+  vemo_TextInput& operator=(const vemo_TextInput&) = delete;
+
+  // Opens the file for reading; false when it cannot be opened.
+  bool openFile(const std::string& fileName);
+  // The next line without its line feed, at most maxChars characters; the
+  // view stays valid until the next call. False when nothing is left.
+  bool nextLine(std::string_view& line, size_t maxChars);
+  // Starts again at the first line.
+  void rewind();
+  // The line number (1-based) of the last line handed out.
+  int getLineNumber() const { return lineNumber_; }
+
+private:
+  bool refill();
+
+  FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  const char* begin_ = nullptr;
+  const char* cur_ = nullptr;
+  const char* end_ = nullptr;
+  bool eof_ = true;
+  bool atLineStart_ = true;
+  int lineNumber_ = 0;
+};

@@ -1,0 +1,87 @@
+// One model-file reader on arbitrary bytes, filling a target that checks the
+// lists it is handed: every face number must name a vertex of the list
+// (SMF and HRC pass the file's numbers through and leave that check to the
+// shape).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/file/DXFParser.h"
+#include "engine/file/HRCParser.h"
+#include "engine/file/RDSParser.h"
+#include "engine/file/SMFParser.h"
+#include "engine/file/SRFParser.h"
+#include "engine/file/STLParser.h"
+#include "engine/file/VRMLParser.h"
+#include "engine/math/Vector.h"
+#include "engine/shape/ParserData.h"
+
+namespace {
+class CheckingTarget : public vemo_ParserData {
+public:
+  bool checkNumbers = true;
+  bool buildFromFaces(const std::vector<vemo_Vector>& v, const std::vector<std::vector<int>>& faces,
+                      const std::vector<int>* ids, int) override {
+    if (ids && ids->size() != faces.size()) std::abort();
+    for (const std::vector<int>& face : faces)
+      for (int n : face)
+        if (checkNumbers && (n < 1 || n > static_cast<int>(v.size()))) std::abort();
+    return true;
+  }
+  void clearData() override {}
+  bool loadSMF(std::string) override { return false; }
+  bool loadVRML(std::string, bool, bool) override { return false; }
+  bool loadSTL(std::string, bool, double) override { return false; }
+  bool loadHRC(std::string) override { return false; }
+  bool loadRDS(std::string, bool) override { return false; }
+  bool loadDXF(std::string, bool) override { return false; }
+  bool loadMQO(std::string, std::string, int, int, int) override { return false; }
+  bool saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&, const vemo_Material*,
+                bool) override {
+    return false;
+  }
+  bool saveVRML(std::string, const vemo_Material*, bool) override { return false; }
+  bool saveSTL(std::string) override { return false; }
+  bool saveDXF(std::string, bool) override { return false; }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  const bool merge = size > 0 && (data[size - 1] & 1);
+  CheckingTarget target;
+#if defined(FUZZ_STL)
+  vemo_STLParser parser;
+  parser.setTarget(&target);
+  parser.readSTLData(text, size, merge);
+#elif defined(FUZZ_SMF)
+  target.checkNumbers = false;
+  vemo_SMFParser parser;
+  parser.setTarget(&target);
+  parser.readSMFData(text, size);
+#elif defined(FUZZ_DXF)
+  vemo_DXFParser parser;
+  parser.setTarget(&target);
+  parser.readDXFData(text, size, merge);
+#elif defined(FUZZ_VRML)
+  vemo_VRMLParser parser;
+  parser.setTarget(&target);
+  parser.readVRMLData(text, size, merge, merge);
+#elif defined(FUZZ_HRC)
+  target.checkNumbers = false;
+  vemo_HRCParser parser;
+  parser.setTarget(&target);
+  parser.readHRCData(text, size);
+#elif defined(FUZZ_RDS)
+  vemo_RDSParser parser;
+  parser.setTarget(&target);
+  parser.readRDSData(text, size, merge);
+#elif defined(FUZZ_SRF)
+  vemo_SRFParser parser;
+  parser.setTarget(&target);
+  parser.readSRFData(text, size);
+#endif
+  return 0;
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "support/ChildProcess.h"
+#include "support/Display.h"
+#include "support/XClient.h"
+
+namespace {
+
+constexpr int WINDOW_SIZE = 512;  // the application window's default size
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The picture's pixels read by ImageMagick, rows top first; empty when it
+// cannot read the file.
+struct Picture {
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  Rgb at(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Picture readPicture(const std::string& path, int w, int h) {
+  Picture picture;
+  FILE* pipe = popen(("convert '" + path + "' -depth 8 rgb:- 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return picture;
+  picture.rgb.resize(static_cast<size_t>(w) * h * 3);
+  const size_t got = std::fread(picture.rgb.data(), 1, picture.rgb.size(), pipe);
+  pclose(pipe);
+  if (got != picture.rgb.size()) picture.rgb.clear();
+  picture.w = w;
+  picture.h = h;
+  return picture;
+}
+
+bool near(Rgb got, Rgb want, int tolerance) {
+  return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+         std::abs(got.b - want.b) <= tolerance;
+}
+
+std::string snapshotPath(const char* name) {
+  return ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".png";
+}
+
+class Examples : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VEMO_REQUIRE_DISPLAY();
+    if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "ImageMagick (convert) is missing";
+    ASSERT_TRUE(x.connected());
+  }
+  // Waits for the example's window and its first frame, which shows the
+  // background colour in the upper-right corner.
+  Window waitForFirstFrame(Rgb background) {
+    Window window = x.waitForWindow("VEMOUT Window", 20000);
+    for (int waited = 0; window != 0 && waited < 30000; waited += 100) {
+      std::vector<unsigned char> rgb;
+      int w = 0, h = 0;
+      if (x.capture(window, rgb, w, h) && w > 10) {
+        const unsigned char* p = &rgb[static_cast<size_t>(5 * w + w - 5) * 3];
+        if (near({p[0], p[1], p[2]}, background, 1)) return window;
+      }
+      platform::sleepMs(100);
+    }
+    return 0;
+  }
+  XClient x;
+};
+
+}  // namespace
+
+TEST_F(Examples, TexturedCubeShowsTheCheckerAndTheClickedSphereTurnsGreen) {
+  const std::string path = snapshotPath("cube");
+  ChildProcess example(std::string(VEMO_EXAMPLES_DIR) + "/example_textured_cube", {}, {"150", path});
+  const Rgb background{51, 51, 76};
+  Window window = waitForFirstFrame(background);
+  ASSERT_NE(window, 0u);
+  // A click shorter than a frame, on the sphere's centre.
+  const std::string click = "xdotool mousemove --window " + std::to_string(window) + " 384 256 click 1";
+  ASSERT_EQ(std::system(click.c_str()), 0);
+  int exitCode = -1;
+  ASSERT_TRUE(example.waitExit(60000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+
+  Picture shot = readPicture(path, WINDOW_SIZE, WINDOW_SIZE);
+  ASSERT_FALSE(shot.rgb.empty()) << "no snapshot at " << path;
+  EXPECT_TRUE(near(shot.at(10, 10), background, 1));
+  const Rgb sphere = shot.at(384, 256);
+  EXPECT_TRUE(sphere.g > sphere.r + 60 && sphere.g > sphere.b + 60) << sphere.r << " " << sphere.g << " " << sphere.b;
+  // The cube's faces show only the texture's red and white.
+  int checker = 0, total = 0;
+  for (int y = 236; y < 276; ++y)
+    for (int px = 124; px < 164; ++px, ++total)
+      checker += near(shot.at(px, y), {255, 0, 0}, 2) || near(shot.at(px, y), {255, 255, 255}, 2);
+  EXPECT_GT(checker, total * 9 / 10);
+  std::remove(path.c_str());
+}
+
+TEST_F(Examples, SpriteOverSceneShowsThePicturePixelForPixel) {
+  const std::string path = snapshotPath("sprite");
+  ChildProcess example(std::string(VEMO_EXAMPLES_DIR) + "/example_sprite_over_scene", {}, {"30", path});
+  int exitCode = -1;
+  ASSERT_TRUE(example.waitExit(60000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+
+  Picture shot = readPicture(path, WINDOW_SIZE, WINDOW_SIZE);
+  ASSERT_FALSE(shot.rgb.empty()) << "no snapshot at " << path;
+  // Yellow then blue, 64 x 64 each, from (10, 10); black around it.
+  int wrong = 0;
+  for (int y = 9; y <= 74; ++y)
+    for (int px = 9; px <= 138; ++px) {
+      const bool inside = y >= 10 && y < 74 && px >= 10 && px < 138;
+      const Rgb want = !inside ? Rgb{0, 0, 0} : px < 74 ? Rgb{255, 255, 0} : Rgb{0, 0, 255};
+      wrong += !near(shot.at(px, y), want, 0);
+    }
+  EXPECT_EQ(wrong, 0);
+  std::remove(path.c_str());
+}
+
+TEST_F(Examples, TextBannerShowsTheRenderedTextOverTheScene) {
+  const char* font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  if (access(font, R_OK) != 0) GTEST_SKIP() << font << " is missing (fonts-ipafont-gothic)";
+  const std::string path = snapshotPath("text");
+  ChildProcess example(std::string(VEMO_EXAMPLES_DIR) + "/example_text_banner", {}, {"30", path, font});
+  int exitCode = -1;
+  ASSERT_TRUE(example.waitExit(60000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+
+  Picture shot = readPicture(path, WINDOW_SIZE, WINDOW_SIZE);
+  ASSERT_FALSE(shot.rgb.empty()) << "no snapshot at " << path;
+  // The image's navy top margin starts at (10, 10) exactly, with the black
+  // scene background just above and left of it.
+  const Rgb navy{0, 0, 128}, black{0, 0, 0};
+  for (int px = 10; px < 40; ++px) EXPECT_TRUE(near(shot.at(px, 10), navy, 1)) << px;
+  EXPECT_TRUE(near(shot.at(9, 10), black, 0));
+  EXPECT_TRUE(near(shot.at(10, 9), black, 0));
+  // Yellow glyphs inside it.
+  int yellow = 0;
+  for (int y = 10; y < 100; ++y)
+    for (int px = 10; px < 250; ++px) yellow += near(shot.at(px, y), {255, 255, 0}, 0);
+  EXPECT_GT(yellow, 200);
+  std::remove(path.c_str());
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the built libraries into a temporary prefix and builds a small
+# program against them twice, through find_package(vemo) and through
+# pkg-config; checks what it prints and that it does not load libfreenect.
+#   check.sh <build dir> <C++ compiler>
+set -euo pipefail
+build=$1
+cxx=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+run_logged() {  # run_logged <log> <command...>
+  local log=$1
+  shift
+  "$@" > "$log" 2>&1 || { cat "$log"; echo "failed: $*"; exit 1; }
+}
+
+expected=$'model: 8 vertices, 6 faces\nimage: 320 x 240'
+check() {  # check <how it was built> <program>
+  local out
+  out=$("$2")
+  if [ "$out" != "$expected" ]; then
+    printf '%s: the program printed\n%s\ninstead of\n%s\n' "$1" "$out" "$expected"
+    exit 1
+  fi
+  if ldd "$2" | grep -q freenect; then
+    echo "$1: the program loads libfreenect"
+    ldd "$2"
+    exit 1
+  fi
+  echo "$1: built, ran and printed the expected sizes; no libfreenect"
+}
+
+run_logged "$work/install.log" cmake --install "$build" --prefix "$work/prefix"
+
+run_logged "$work/configure.log" cmake -S "$here/consumer" -B "$work/cmake" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$work/prefix"
+run_logged "$work/build.log" cmake --build "$work/cmake"
+check find_package "$work/cmake/consumer"
+
+read -r -a flags <<< "$(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs vemo)"
+run_logged "$work/pkg-config.log" "$cxx" -std=c++17 "$here/consumer/main.cpp" -o "$work/pkg-config-consumer" "${flags[@]}"
+check pkg-config "$work/pkg-config-consumer"
