@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -766,4 +767,174 @@ TEST(ViewerScene, ThePointCloudTurnsWithTheCamera) {
   size_t moved = 0;
   for (size_t i = 0; i < cloudAfter.size(); ++i) moved += cloudAfter[i] != cloudBefore[i];
   EXPECT_GT(moved, (before + after) / 10) << "the cloud's pixels did not move with the camera";
+}
+
+namespace {
+
+// A recording of a room with people walking in, in the viewer's 320 x 240
+// depth pixels: a wall at 3 m, a floor rising to 2.4 m in the bottom rows, a
+// no-reading band at the left edge; a long still start (several seconds, for
+// the viewer to open and learn the room), then box 1 (50 x 120 pixels at
+// 1.5 m) comes in from the right, box 2 (larger, 70 x 130 at 2 m) from the
+// left, and both keep moving. Box 2 ends left of box 1 and is larger, so only
+// following the boxes from frame to frame gives box 1 the number 1.
+struct WalkInRecording {
+  static constexpr int STILL_FRAMES = 150;  // 5 s at 30 frames a second
+  static constexpr int MOVING_FRAMES = 85;  // 15 a second
+  static constexpr int BOX1_MM = 1500, BOX2_MM = 2000;
+
+  struct Box {
+    int u0, u1, v0, v1;  // columns [u0, u1) and rows [v0, v1)
+    bool holds(int u, int v) const { return u >= u0 && u < u1 && v >= v0 && v < v1; }
+  };
+  // The boxes of moving frame i; an empty box is out of view.
+  static Box box1(int i) {
+    const int u0 = i < 20 ? 316 - 5 * i : i < 40 ? 221 - (i - 20) : 201 - (i - 40);
+    return {u0, u0 + 50, 60, 180};
+  }
+  static Box box2(int i) {
+    if (i < 20) return {0, 0, 0, 0};
+    const int u1 = i < 40 ? 4 + 5 * (i - 20) : 100 + (i - 40) / 2;
+    return {u1 - 70, u1, 55, 185};
+  }
+
+  static uint16_t roomMm(int u, int v) {
+    if (u < 4) return 0;
+    return uint16_t(v < 200 ? 3000 : 3000 - (v - 200) * 15);
+  }
+  // Moving frame i (-1: the still room), millimetres with the player index
+  // the viewer should find.
+  static uint16_t pixel(int i, int u, int v) {
+    if (i >= 0 && roomMm(u, v) != 0) {
+      if (box1(i).holds(u, v)) return uint16_t(BOX1_MM << 3 | 1);
+      if (box2(i).holds(u, v)) return uint16_t(BOX2_MM << 3 | 2);
+    }
+    return uint16_t(roomMm(u, v) << 3);
+  }
+
+  // The raw file of a frame: each depth pixel covers 2 x 2 recorded readings.
+  static std::vector<uint8_t> rawFrame(int i) {
+    std::vector<uint8_t> raw(platform::FREENECT_DEPTH_BYTES);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const uint16_t reading = platform::freenectMillimetresToRaw(uint16_t(pixel(i, x / 2, y / 2) >> 3));
+        raw[(size_t(y) * 640 + x) * 2] = uint8_t(reading & 0xFF);
+        raw[(size_t(y) * 640 + x) * 2 + 1] = uint8_t(reading >> 8);
+      }
+    return raw;
+  }
+
+  // The depth picture the viewer should show for moving frame i: the
+  // millimetres as they come back from the raw readings, with the players.
+  static std::vector<uint8_t> expectedDepth(int i) {
+    std::vector<uint8_t> depth(size_t(DEPTH_W) * DEPTH_H * 2);
+    platform::freenectDepthToDepth(rawFrame(i).data(), depth.data());
+    for (int v = 0; v < DEPTH_H; ++v)
+      for (int u = 0; u < DEPTH_W; ++u) depth[(size_t(v) * DEPTH_W + u) * 2] |= uint8_t(pixel(i, u, v) & 7);
+    return depth;
+  }
+
+  // Writes the folder; the still frames and all colour pictures are links to
+  // one file each, since every index line needs a name of its own.
+  static bool write(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0755) != 0) return false;
+    std::vector<uint8_t> rgb(platform::FREENECT_VIDEO_BYTES, 90);
+    std::string index, stillDepth, firstColor;
+    double seconds = 1.0;
+    for (int f = 0; f < STILL_FRAMES + MOVING_FRAMES; ++f) {
+      const bool still = f < STILL_FRAMES;
+      seconds += still ? 1.0 / 30.0 : 1.0 / 15.0;
+      const std::string d = platform::recordingFileName(platform::RECORDING_DEPTH, seconds, uint32_t(f));
+      const std::string r = platform::recordingFileName(platform::RECORDING_COLOR, seconds + 0.001, uint32_t(f));
+      const bool linkDepth = still && !stillDepth.empty();
+      if (linkDepth ? symlink(stillDepth.c_str(), (folder + "/" + d).c_str()) != 0
+                    : !writeBytes(folder + "/" + d, platform::recordingHeader(platform::RECORDING_DEPTH),
+                                  rawFrame(still ? -1 : f - STILL_FRAMES)))
+        return false;
+      if (!firstColor.empty() ? symlink(firstColor.c_str(), (folder + "/" + r).c_str()) != 0
+                              : !writeBytes(folder + "/" + r, platform::recordingHeader(platform::RECORDING_COLOR), rgb))
+        return false;
+      if (stillDepth.empty()) stillDepth = d;
+      if (firstColor.empty()) firstColor = r;
+      index += d + "\n" + r + "\n";
+    }
+    return writeBytes(folder + "/" + platform::RECORDING_INDEX, index, {});
+  }
+
+  static bool writeBytes(const std::string& path, const std::string& header, const std::vector<uint8_t>& body) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
+                    (body.empty() || std::fwrite(body.data(), 1, body.size(), f) == body.size());
+    return std::fclose(f) == 0 && ok;
+  }
+};
+
+// The pixels of each box in the depth picture of a shot, by the player
+// colour they show, and box 1's leftmost column.
+struct BoxColours {
+  size_t byPlayer[2][8] = {};
+  size_t total[2] = {0, 0};
+  int box1Left = DEPTH_W;
+
+  explicit BoxColours(const Shot& shot) {
+    const int mm[2] = {platform::freenectRawToMillimetres(platform::freenectMillimetresToRaw(WalkInRecording::BOX1_MM)),
+                       platform::freenectRawToMillimetres(platform::freenectMillimetresToRaw(WalkInRecording::BOX2_MM))};
+    uint8_t colour[2][8][4];
+    for (int b = 0; b < 2; ++b)
+      for (int p = 0; p < 8; ++p) KinectDevice::depthToColor(uint16_t(mm[b] << 3 | p), colour[b][p]);
+    for (int v = 0; v < DEPTH_H; ++v)
+      for (int u = 0; u < DEPTH_W; ++u) {
+        const unsigned char* got = shot.at(u, WINDOW_H - DEPTH_H + v);
+        for (int b = 0; b < 2; ++b)
+          for (int p = 0; p < 8; ++p) {
+            if (!near(got, colour[b][p][0], colour[b][p][1], colour[b][p][2], 1)) continue;
+            ++byPlayer[b][p];
+            ++total[b];
+            if (b == 0) box1Left = std::min(box1Left, u);
+          }
+      }
+  }
+};
+
+}  // namespace
+
+// A recording of an empty room, then people walking in, replayed through the
+// viewer: once the room is learned, box 1 shows in player 1's colour, box 2 in
+// player 2's while both move, and the wall and floor in no player's colour.
+TEST(ViewerScene, AReplayedRecordingShowsThePeopleWhoWalkInInTheirPlayersColours) {
+  VEMO_REQUIRE_DISPLAY();
+  char parent[] = "/tmp/vemo-walk-in-XXXXXX";
+  ASSERT_NE(mkdtemp(parent), nullptr);
+  const std::string folder = std::string(parent) + "/take";
+  ASSERT_TRUE(WalkInRecording::write(folder));
+  const std::vector<uint8_t> last = WalkInRecording::expectedDepth(WalkInRecording::MOVING_FRAMES - 1);
+
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  ChildProcess replay(VEMO_VIEWER_PATH, {}, {"--replay", folder});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  std::vector<int> box1Places;  // where box 1 stood in the shots with both boxes numbered
+  bool lastShows = false;
+  for (uint32_t start = platform::timeGetTime(); !lastShows && platform::timeGetTime() - start < 60000;) {
+    Shot shot;
+    if (!x.capture(window, shot.rgb, shot.w, shot.h) || shot.w != WINDOW_W || shot.h != WINDOW_H) {
+      platform::sleepMs(100);
+      continue;
+    }
+    size_t playerPixels = 0;
+    lastShows = depthRegionShows(shot, last, playerPixels);
+    const BoxColours boxes(shot);
+    // Both boxes wholly in view, and the room learned (while learning, no pixel has a player).
+    const bool learning = boxes.byPlayer[0][0] == boxes.total[0] && boxes.byPlayer[1][0] == boxes.total[1];
+    if (boxes.total[0] < 5500 || boxes.total[1] < 8500 || learning) continue;
+    EXPECT_EQ(boxes.byPlayer[0][1], boxes.total[0]) << "box 1 is not all in player 1's colour";
+    EXPECT_EQ(boxes.byPlayer[1][2], boxes.total[1]) << "box 2 is not all in player 2's colour";
+    if (box1Places.empty() || box1Places.back() != boxes.box1Left) box1Places.push_back(boxes.box1Left);
+  }
+  EXPECT_TRUE(lastShows) << "the last depth picture is not the room in grey with box 1 red and box 2 green";
+  EXPECT_GE(box1Places.size(), 2u) << "the boxes were not seen numbered while they moved";
+  closeViewer(x, window, replay);
+  std::filesystem::remove_all(parent);
 }
