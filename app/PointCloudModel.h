@@ -5,7 +5,8 @@
 // inside the player's points. Each point takes the colour the colour camera
 // saw there, or the depth picture's player colour while no colour frame has
 // come. The arrays are sized once for the whole 320 x 240 frame and drawn
-// with vertex arrays, unlit; the model is not pickable. Reports nothing.
+// as square 2-pixel points, unlit, from a buffer object that each new frame
+// is streamed into; the model is not pickable. Reports nothing.
 //
 // Intrinsics: the depth camera's nominal focal length, 285.63 pixels at
 // 320 x 240 (571.26 at 640 x 480, a 58.5 degree horizontal field of view) as
@@ -46,9 +47,18 @@ public:
   void afterDraw() override;
 
 private:
+  bool bindBuffer();
+
   vemo_Point anchor_;  // an empty shape, so the engine calls the draw hooks
   std::vector<float> positions_;
   std::vector<uint8_t> colors_;
   std::vector<float> columnFactor_, rowFactor_;
   int count_ = 0;
+  // The buffer object the points are streamed into, sized once for a whole
+  // frame, and the context and drawable it was made in: a re-created window
+  // brings a new context without the buffer.
+  unsigned int buffer_ = 0;
+  const void* bufferContext_ = nullptr;
+  unsigned long bufferDrawable_ = 0;
+  bool bufferCurrent_ = false;  // holds the last update's points
 };

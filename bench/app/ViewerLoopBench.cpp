@@ -126,6 +126,8 @@ void reportLoop(benchmark::State& state, const Tally& tally) {
   state.counters["drawn_vs_60Hz"] = tally.drawnRate() / 60.0;
   state.counters["loop_steps_per_s"] = static_cast<double>(state.iterations()) / tally.wall;
   state.counters["cpu_s_per_s"] = tally.cpuPerSecond();
+  // Less bound to the machine's load than the rates: what a drawn frame costs.
+  state.counters["cpu_ms_per_draw"] = tally.draws > 0 ? 1000.0 * tally.cpu / static_cast<double>(tally.draws) : 0.0;
 }
 
 void BM_ViewerLoopRecording(benchmark::State& state) {

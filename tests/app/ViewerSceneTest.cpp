@@ -16,6 +16,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "app/KinectDevice.h"
 #include "app/PointCloudModel.h"
@@ -767,6 +770,38 @@ TEST(ViewerScene, ThePointCloudTurnsWithTheCamera) {
   size_t moved = 0;
   for (size_t i = 0; i < cloudAfter.size(); ++i) moved += cloudAfter[i] != cloudBefore[i];
   EXPECT_GT(moved, (before + after) / 10) << "the cloud's pixels did not move with the camera";
+}
+
+// The cloud streams its points into a buffer object of the window's context,
+// drawn as square points: its drawing leaves the engine's point smoothing on
+// and no buffer bound, and a re-created render window, with a new context,
+// shows the cloud again.
+TEST(ViewerScene, TheCloudLeavesTheEnginesStateAloneAndShowsAgainInARecreatedWindow) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  viewer.run(1.0);
+  viewer.content.showPointCloud(true);
+  viewer.run(0.3);
+  vemo_Window* render = viewer.app->getRenderWindow();
+  render->make_current();
+  EXPECT_TRUE(glIsEnabled(GL_POINT_SMOOTH));
+  GLint bound = -1;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, 0);
+
+  render->hide();
+  viewer.run(0.2);
+  render->show();
+  viewer.run(0.5);
+  const Shot with = viewer.snap();
+  viewer.content.showPointCloud(false);
+  const Shot without = viewer.snap();
+  ASSERT_EQ(with.w, WINDOW_W);
+  ASSERT_EQ(without.w, WINDOW_W);
+  size_t cloudPixels = 0;
+  sceneDifference(with, without, cloudPixels);
+  EXPECT_GT(cloudPixels, 20000u) << "the cloud is missing from the re-created window";
 }
 
 namespace {
