@@ -108,6 +108,24 @@ bool depthRegionShows(const Shot& shot, const std::vector<uint8_t>& depth, size_
   return true;
 }
 
+// The same for a sensor without player indices, where the viewer finds the
+// players itself: each pixel shows its depth in some player's colour.
+bool depthRegionShowsWithAnyPlayers(const Shot& shot, const std::vector<uint8_t>& depth) {
+  for (int y = 0; y < DEPTH_H; ++y)
+    for (int x = 0; x < DEPTH_W; ++x) {
+      size_t i = (static_cast<size_t>(y) * DEPTH_W + x) * 2;
+      const uint16_t value = static_cast<uint16_t>((depth[i] | (depth[i + 1] << 8)) & ~7);
+      bool shows = false;
+      for (uint16_t player = 0; player < 8 && !shows; ++player) {
+        uint8_t rgba[4];
+        KinectDevice::depthToColor(static_cast<uint16_t>(value | player), rgba);
+        shows = near(shot.at(x, WINDOW_H - DEPTH_H + y), rgba[0], rgba[1], rgba[2], 1);
+      }
+      if (!shows) return false;
+    }
+  return true;
+}
+
 bool depthRegionShowsFrame(const Shot& shot, uint32_t frame, size_t& playerPixels) {
   std::vector<uint8_t> depth(static_cast<size_t>(DEPTH_W) * DEPTH_H * 2);
   platform::simulatedDepthFrame(frame, depth.data());
@@ -401,7 +419,8 @@ TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) 
 // Records the simulated sensor with --record, then replays the folder with
 // --replay: the window ends on the recording's last pictures, the colour one
 // pixel for pixel, the depth one as its millimetres come back from the raw
-// readings (within 22 mm of what was recorded; the player index is not kept).
+// readings (within 22 mm of what was recorded; the player index is not kept,
+// and the viewer's own segmentation may tint parts of the moving person).
 TEST(ViewerScene, ReplaysWhatItRecorded) {
   VEMO_REQUIRE_DISPLAY();
   char parent[] = "/tmp/vemo-take-XXXXXX";
@@ -446,8 +465,7 @@ TEST(ViewerScene, ReplaysWhatItRecorded) {
     colorShows = colorRegionShows(shot, [&](int px, int py, uint8_t rgb[3]) {
       std::memcpy(rgb, &lastColor[(static_cast<size_t>(py) * COLOR_W + px) * 3], 3);
     });
-    size_t playerPixels = 0;
-    depthShows = depthRegionShows(shot, depth, playerPixels);
+    depthShows = depthRegionShowsWithAnyPlayers(shot, depth);
   }
   EXPECT_TRUE(colorShows) << "the upper-left pixels are not the recording's last colour picture at half size";
   EXPECT_TRUE(depthShows) << "the lower-left pixels are not the recording's last depth picture";
