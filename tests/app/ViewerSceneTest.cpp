@@ -832,7 +832,9 @@ namespace {
 // left, and both keep moving. Box 2 ends left of box 1 and is larger, so only
 // following the boxes from frame to frame gives box 1 the number 1.
 struct WalkInRecording {
-  static constexpr int STILL_FRAMES = 150;  // 5 s at 30 frames a second
+  // 20 s at 30 frames a second: a loaded machine can take many seconds to
+  // open the viewer's window, and the room must be learnt before anyone comes.
+  static constexpr int STILL_FRAMES = 600;
   static constexpr int MOVING_FRAMES = 85;  // 15 a second
   static constexpr int BOX1_MM = 1500, BOX2_MM = 2000;
 
@@ -930,6 +932,14 @@ struct BoxColours {
   size_t total[2] = {0, 0};
   int box1Left = DEPTH_W;
 
+  // Pixels by player, "player: count" for those that have any.
+  std::string text(int box) const {
+    std::string t;
+    for (int p = 0; p < 8; ++p)
+      if (byPlayer[box][p] != 0) t += std::to_string(p) + ": " + std::to_string(byPlayer[box][p]) + "; ";
+    return t;
+  }
+
   explicit BoxColours(const Shot& shot) {
     const int mm[2] = {platform::freenectRawToMillimetres(platform::freenectMillimetresToRaw(WalkInRecording::BOX1_MM)),
                        platform::freenectRawToMillimetres(platform::freenectMillimetresToRaw(WalkInRecording::BOX2_MM))};
@@ -965,9 +975,11 @@ TEST(ViewerScene, AReplayedRecordingShowsThePeopleWhoWalkInInTheirPlayersColours
 
   XClient x;
   ASSERT_TRUE(x.connected());
+  const uint32_t started = platform::timeGetTime();
   ChildProcess replay(VEMO_VIEWER_PATH, {}, {"--replay", folder});
   Window window = x.waitForWindow("VEMOUT Window", 20000);
   ASSERT_NE(window, 0u);
+  const uint32_t windowMs = platform::timeGetTime() - started;
   std::vector<int> box1Places;  // where box 1 stood in the shots with both boxes numbered
   bool lastShows = false;
   for (uint32_t start = platform::timeGetTime(); !lastShows && platform::timeGetTime() - start < 60000;) {
@@ -982,11 +994,12 @@ TEST(ViewerScene, AReplayedRecordingShowsThePeopleWhoWalkInInTheirPlayersColours
     // Both boxes wholly in view, and the room learned (while learning, no pixel has a player).
     const bool learning = boxes.byPlayer[0][0] == boxes.total[0] && boxes.byPlayer[1][0] == boxes.total[1];
     if (boxes.total[0] < 5500 || boxes.total[1] < 8500 || learning) continue;
-    EXPECT_EQ(boxes.byPlayer[0][1], boxes.total[0]) << "box 1 is not all in player 1's colour";
-    EXPECT_EQ(boxes.byPlayer[1][2], boxes.total[1]) << "box 2 is not all in player 2's colour";
+    EXPECT_EQ(boxes.byPlayer[0][1], boxes.total[0]) << "box 1 is not all in player 1's colour: " << boxes.text(0);
+    EXPECT_EQ(boxes.byPlayer[1][2], boxes.total[1]) << "box 2 is not all in player 2's colour: " << boxes.text(1);
     if (box1Places.empty() || box1Places.back() != boxes.box1Left) box1Places.push_back(boxes.box1Left);
   }
-  EXPECT_TRUE(lastShows) << "the last depth picture is not the room in grey with box 1 red and box 2 green";
+  EXPECT_TRUE(lastShows) << "the last depth picture is not the room in grey with box 1 red and box 2 green"
+                         << " (the window came after " << windowMs << " ms)";
   EXPECT_GE(box1Places.size(), 2u) << "the boxes were not seen numbered while they moved";
   closeViewer(x, window, replay);
   std::filesystem::remove_all(parent);
