@@ -2,7 +2,8 @@
 # Builds the image and character-decoder fuzz targets with clang and runs each for a bounded time.
 #   fuzz/run.sh [seconds per target, default 180] [target ...]
 # Without targets every one runs: Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
-# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader BVHReader D3DXReader.
+# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader DataFileText DataFileBinary
+# BVHReader D3DXReader.
 # FUZZ_RUNS=n stops each target after n executions instead of after the time.
 # Seeds come from ImageMagick when it is installed; crashes land in
 # build-fuzz/artifacts/.
@@ -11,7 +12,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-180}
 targets=("${@:2}")
 [ ${#targets[@]} -eq 0 ] && targets=(Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
-  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader BVHReader D3DXReader)
+  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader DataFileText DataFileBinary
+  BVHReader D3DXReader)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ not found: fuzz targets not built" >&2
@@ -49,6 +51,8 @@ if [ -d $models ]; then
   cp $models/DXF/lineTest.dxf "$seeds"/DXFReader/ 2>/dev/null || true
   cp $models/X/test_cube_text.x "$seeds"/D3DXReader/ 2>/dev/null || true
 fi
+mkdir -p "$seeds"/DataFileText "$seeds"/DataFileBinary
+./build-fuzz/make_DataFileSeeds "$seeds"
 magick=/usr/bin/convert
 if [ -x "$magick" ] && [ -z "$(ls -A "$seeds"/Bmp)" ]; then
   small="rose: -resize 12x9!"

@@ -5,7 +5,7 @@
 // one-second blocks within one run, so both see the same machine load. The
 // same loop with each part of the scene left out in turn, for the share of
 // the frame's CPU each part costs. And the same loop while recording, with
-// the recorder's written and dropped frames.
+// the recorder's written and dropped frames; and with the point cloud shown.
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl_Window.H>
@@ -75,7 +75,8 @@ private:
 // go in and out of the scene every block, and tally[0] holds the blocks
 // without them, tally[1] those with them; otherwise everything is in
 // tally[1].
-bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, bool alternateGrid, Tally tally[2]) {
+bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, bool alternateGrid, Tally tally[2],
+                   bool pointCloud = false) {
   setenv("VEMO_SENSOR", "sim", 1);
   ViewerContent content;
   if (!content.startUp()) {
@@ -88,6 +89,7 @@ bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, boo
   }
   vemout_ApplicationWindow app;
   openViewer(app, content);
+  content.showPointCloud(pointCloud);
 
   bool gridOn = true;
   int inBlock = 0;
@@ -201,6 +203,8 @@ void reportLoop(benchmark::State& state, const Tally& tally) {
   state.counters["drawn_vs_60Hz"] = tally.drawnRate() / 60.0;
   state.counters["loop_steps_per_s"] = static_cast<double>(state.iterations()) / tally.wall;
   state.counters["cpu_s_per_s"] = tally.cpuPerSecond();
+  // Less bound to the machine's load than the rates: what a drawn frame costs.
+  state.counters["cpu_ms_per_draw"] = tally.draws > 0 ? 1000.0 * tally.cpu / static_cast<double>(tally.draws) : 0.0;
 }
 
 void BM_ViewerLoopRecording(benchmark::State& state) {
@@ -217,5 +221,15 @@ void BM_ViewerLoopRecording(benchmark::State& state) {
 BENCHMARK(BM_ViewerLoopRecording)
     ->Args({0, 1})->Args({1, 1})->Args({0, 2})->Args({1, 2})->Args({0, 3})->Args({1, 3})
     ->ArgNames({"recording", "round"})->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The loop with the point cloud shown (1) against without it (0), the
+// repetitions interleaved; the target is 59 drawn frames a second or more.
+void BM_ViewerLoopPointCloud(benchmark::State& state) {
+  Tally tally[2];
+  if (runViewerLoop(state, "", false, tally, state.range(0) == 1)) reportLoop(state, tally[1]);
+}
+BENCHMARK(BM_ViewerLoopPointCloud)
+    ->Args({0, 1})->Args({1, 1})->Args({0, 2})->Args({1, 2})->Args({0, 3})->Args({1, 3})
+    ->ArgNames({"cloud", "round"})->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,8 @@
 // from the primitive generators or by the modelling operations. A failed
 // build leaves an empty solid. STL, SMF, DXF, VRML, HRC, RDS, SRF and MQO
 // files are read and STL, DXF, VRML and MQO files written.
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,4 +45,18 @@ public:
   bool saveSTL(std::string fileName) override;
   bool saveDXF(std::string fileName, bool triFlag) override;
   bool saveMQO(std::string fileName);
+
+  // The engine data file (DATA_TEXT or DATA_BINARY): the element store with
+  // its IDs and free-ID lists, point sizes and line widths. The stream forms
+  // carry no header. A failed read leaves the solid empty.
+  bool writeData(const std::string& fileName, int mode);
+  bool writeData(FILE* fp, int mode);
+  bool readData(const std::string& fileName, bool withSizes);
+  bool readData(FILE* fp, int mode, bool withSizes);
+  bool readDataBlock(const char* data, size_t size, bool withSizes);
+
+private:
+  // Clears the solid, runs read on the input, and lists the elements read.
+  template <typename Read>
+  bool readDataWith(bool withSizes, Read read);
 };
