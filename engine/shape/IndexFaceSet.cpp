@@ -15,6 +15,8 @@
 #include "engine/file/VRMLParser.h"
 
 namespace {
+// Edge rows longer than this are freed of repeats through a mark per vertex.
+constexpr int32_t LONG_EDGE_ROW = 32;
 
 inline void normalizeInto(double x, double y, double z, float* out) {
   double len = std::sqrt(x * x + y * y + z * z);
@@ -279,11 +281,23 @@ void vemo_IndexFaceSet::buildEdgeList() {
   rowStart[0] = 0;
   edgeIndex_.clear();
   edgeIndex_.reserve(indexCount * 2);
+  // A short row is searched for repeats; a long one (the hub of a fan, an
+  // edge shared by many faces) marks the ends it has taken, or the search
+  // would grow with the square of the row.
+  std::vector<int32_t> takenInRow;
   for (int32_t v = 0; v < vertexCount_; ++v) {
     const int32_t* row = larger.data() + rowStart[static_cast<size_t>(v)];
     const int32_t length = rowStart[static_cast<size_t>(v) + 1] - rowStart[static_cast<size_t>(v)];
+    const bool marking = length > LONG_EDGE_ROW;
+    if (marking && takenInRow.empty()) takenInRow.assign(static_cast<size_t>(vertexCount_), -1);
     for (int32_t i = 0; i < length; ++i) {
-      if (std::find(row, row + i, row[i]) != row + i) continue;
+      if (marking) {
+        int32_t& taken = takenInRow[static_cast<size_t>(row[i])];
+        if (taken == v) continue;
+        taken = v;
+      } else if (std::find(row, row + i, row[i]) != row + i) {
+        continue;
+      }
       edgeIndex_.push_back(v);
       edgeIndex_.push_back(row[i]);
     }
