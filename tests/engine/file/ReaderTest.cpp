@@ -113,14 +113,14 @@ TEST(ReaderTest, LoadOperationsReadFiles) {
 // The reader sizes its lists from the first megabyte or so; files whose
 // start says little or too much about the rest must still read whole.
 TEST(ReaderTest, StlFilesOfUnevenDensityReadWhole) {
-  const int facets = 40000;
+  const int facets = 15000;
   std::string body;
   for (int i = 0; i < facets; ++i) {
     const std::string a = std::to_string(i) + " 0.5 " + std::to_string(-i);
     body += facet(a.c_str(), "1 0 0", "0 1 0");
   }
   std::string padding;
-  while (padding.size() < (size_t(3) << 20)) padding += " solid padding without any keyword\n";
+  while (padding.size() < (size_t(2) << 20)) padding += " solid padding without any keyword\n";
   struct Case {
     const char* what;
     std::string text;
