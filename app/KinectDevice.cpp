@@ -3,6 +3,7 @@
 #include <FL/fl_ask.H>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/FrameRecorder.h"
 #include "app/PixelCopy.h"
@@ -49,20 +50,21 @@ void copyDepth(const uint8_t* bits, uint8_t* buffer) {
 struct PictureStream {
   const char* missingFrameLine;  // printed when a signalled stream yields no frame
   int width, height, bufferWidth, frameBytes;
-  void (*copy)(const uint8_t* bits, uint8_t* buffer);
   void (FrameRecorder::*record)(const uint8_t* bits);
 };
 
 constexpr PictureStream COLOR_PICTURE{"video error!", COLOR_WIDTH, COLOR_HEIGHT, COLOR_BUFFER_WIDTH,
-                                      COLOR_PITCH * COLOR_HEIGHT, copyColor, &FrameRecorder::addColor};
+                                      COLOR_PITCH * COLOR_HEIGHT, &FrameRecorder::addColor};
 constexpr PictureStream DEPTH_PICTURE{"error", DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_BUFFER_WIDTH,
-                                      DEPTH_PITCH * DEPTH_HEIGHT, copyDepth, &FrameRecorder::addDepth};
+                                      DEPTH_PITCH * DEPTH_HEIGHT, &FrameRecorder::addDepth};
 
-// When the stream's event is signalled: takes its next frame, copies the
-// locked pixels into an image of the stream's layout (and to the recorder, if
-// any), and gives the frame back.
+// When the stream's event is signalled: takes its next frame, hands a whole
+// frame's locked pixels to take(bits, buffer) with the image's buffer (null
+// when the image has not the stream's layout), gives the raw pixels to the
+// recorder, if any, and gives the frame back.
+template <typename Take>
 void readPicture(SensorRuntime& runtime, EventHandle event, StreamHandle stream, const PictureStream& picture,
-                 vemo_Image& image, FrameRecorder* recorder) {
+                 vemo_Image& image, FrameRecorder* recorder, Take take) {
   if (waitForEvent(event, 0) != WAIT_SIGNALLED) return;
   const ImageFrame* frame = nullptr;
   if (runtime.nextFrame(stream, 0, &frame) < 0 || frame == nullptr) {
@@ -71,18 +73,28 @@ void readPicture(SensorRuntime& runtime, EventHandle event, StreamHandle stream,
   }
   LockedRect locked{};
   frame->texture->lockRect(0, &locked, nullptr, 0);
-  if (holds(locked, picture.frameBytes) && hasLayout(image, picture.width, picture.height, picture.bufferWidth)) {
-    picture.copy(locked.bits, image.getBufPointer());
+  if (holds(locked, picture.frameBytes)) {
+    const bool fits = hasLayout(image, picture.width, picture.height, picture.bufferWidth);
+    take(locked.bits, fits ? image.getBufPointer() : nullptr);
+    if (recorder != nullptr) (recorder->*picture.record)(locked.bits);
   }
-  if (recorder != nullptr && holds(locked, picture.frameBytes)) (recorder->*picture.record)(locked.bits);
   frame->texture->unlockRect(0);
   runtime.releaseFrame(stream, frame);
   image.markChanged();
 }
 
+bool anyPlayer(const uint16_t* values) {
+  uint16_t players = 0;
+  for (int i = 0; i < DEPTH_WIDTH * DEPTH_HEIGHT; ++i) players |= values[i];
+  return (players & 7u) != 0;
+}
+
 }  // namespace
 
-KinectDevice::KinectDevice(SensorRuntime& runtime, AlertFunction alert) : runtime_(runtime), alert_(alert) {}
+static_assert(DEPTH_PITCH == DEPTH_WIDTH * 2, "depth rows are packed");
+
+KinectDevice::KinectDevice(SensorRuntime& runtime, AlertFunction alert)
+    : runtime_(runtime), alert_(alert), depthValues_(size_t(DEPTH_WIDTH) * DEPTH_HEIGHT) {}
 
 KinectDevice::~KinectDevice() { runtime_.shutdown(); }
 
@@ -133,11 +145,25 @@ bool KinectDevice::initialize() {
 }
 
 void KinectDevice::readColorFrame(vemo_Image& image) {
-  readPicture(runtime_, colorEvent_, colorStream_, COLOR_PICTURE, image, recorder_);
+  readPicture(runtime_, colorEvent_, colorStream_, COLOR_PICTURE, image, recorder_,
+              [this](const uint8_t* bits, uint8_t* buffer) {
+                if (buffer == nullptr) return;
+                copyColor(bits, buffer);
+                ++colorFrames_;
+              });
 }
 
 void KinectDevice::readDepthFrame(vemo_Image& image) {
-  readPicture(runtime_, depthEvent_, depthStream_, DEPTH_PICTURE, image, recorder_);
+  // The players go into a copy, so the recorder still gets the sensor's own bits.
+  readPicture(runtime_, depthEvent_, depthStream_, DEPTH_PICTURE, image, recorder_,
+              [this](const uint8_t* bits, uint8_t* buffer) {
+                uint16_t* values = depthValues_.data();
+                std::memcpy(values, bits, size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
+                sensorGivesPlayers_ = sensorGivesPlayers_ || anyPlayer(values);
+                if (!sensorGivesPlayers_) segmenter_.segment(values);
+                ++depthFrames_;
+                if (buffer != nullptr) copyDepth(reinterpret_cast<const uint8_t*>(values), buffer);
+              });
 }
 
 void KinectDevice::readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]) {
@@ -159,3 +185,5 @@ void KinectDevice::readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]
 }
 
 void KinectDevice::depthToColor(uint16_t value, uint8_t rgba[4]) { depthPixelColor(value, rgba); }
+
+const uint32_t* KinectDevice::depthColorTable() { return depthColorWords(); }

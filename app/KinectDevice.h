@@ -6,7 +6,9 @@
 // no frame prints "video error!" or "error" on standard output. initialize
 // shows its failures as alert dialogs.
 #include <cstdint>
+#include <vector>
 
+#include "app/PlayerSegmenter.h"
 #include "platform/Event.h"
 #include "platform/sensor/SensorRuntime.h"
 
@@ -31,6 +33,8 @@ public:
   // Into a 640 x 480 image; an image of another size receives nothing.
   void readColorFrame(vemo_Image& image);
   // Into a 320 x 240 image; an image of another size receives nothing.
+  // Until a frame carries a player index of the sensor's own, the players
+  // are found by the segmenter.
   void readDepthFrame(vemo_Image& image);
   // Places each joint model at 20 times its joint's position in metres.
   void readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]);
@@ -38,12 +42,23 @@ public:
   // Each frame read is also given to the recorder (null: none).
   void setRecorder(FrameRecorder* recorder) { recorder_ = recorder; }
 
+  // The last depth frame read, players included, rows top first; frames
+  // counted from 0, so a reader sees when a new one came.
+  const uint16_t* getDepthValues() const { return depthValues_.data(); }
+  uint32_t getDepthFrames() const { return depthFrames_; }
+  uint32_t getColorFrames() const { return colorFrames_; }
+  bool segmentsPlayers() const { return !sensorGivesPlayers_; }
+  // Learns the background again.
+  void resetSegmenter() { segmenter_.reset(); }
+
   platform::EventHandle getSkeletonEvent() const { return skeletonEvent_; }
   platform::Sensor* getSensor() const { return sensor_; }
 
   // The colour of one depth pixel (millimetres << 3 | player index): brighter
   // when nearer, tinted by player; alpha 255.
   static void depthToColor(uint16_t value, uint8_t rgba[4]);
+  // The same colours as 32-bit words, one per 16-bit depth value.
+  static const uint32_t* depthColorTable();
   static void showAlert(const char* text);
 
 private:
@@ -59,4 +74,9 @@ private:
   platform::StreamHandle colorStream_ = nullptr;
   platform::StreamHandle depthStream_ = nullptr;
   FrameRecorder* recorder_ = nullptr;
+  PlayerSegmenter segmenter_;
+  std::vector<uint16_t> depthValues_;
+  uint32_t depthFrames_ = 0;
+  uint32_t colorFrames_ = 0;
+  bool sensorGivesPlayers_ = false;
 };

@@ -221,3 +221,5 @@ void copyDepthRows(const uint8_t* src, size_t srcPitch, uint8_t* dst, size_t dst
 }
 
 void depthPixelColor(uint16_t value, uint8_t rgba[4]) { colorOf(brightness(value >> 3u), value & 7u, rgba); }
+
+const uint32_t* depthColorWords() { return depthColors(); }

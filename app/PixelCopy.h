@@ -30,3 +30,5 @@ void copyDepthRows(const uint8_t* src, size_t srcPitch, uint8_t* dst, size_t dst
 // The display colour of one depth pixel as the bytes red, green, blue, 255:
 // brighter when nearer, tinted by player.
 void depthPixelColor(uint16_t value, uint8_t rgba[4]);
+// The same colours as 32-bit words, one for every 16-bit depth pixel.
+const uint32_t* depthColorWords();

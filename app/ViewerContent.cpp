@@ -25,6 +25,16 @@ constexpr int SNAPSHOT_PNG = 1;
 constexpr int SNAPSHOT_BACK_BUFFER = 1;
 constexpr char RECORD_KEY = 'r';
 constexpr char SNAPSHOT_KEY = 'p';
+constexpr char CLOUD_KEY = 'c';
+constexpr char BACKGROUND_KEY = 'b';
+
+// True once when the key goes down.
+bool pressed(vemo_Window* window, char key, bool& wasDown) {
+  const bool down = window->getKeyState(key, false);
+  const bool press = down && !wasDown;
+  wasDown = down;
+  return press;
+}
 
 // Loads the placeholder picture; a failed read (a missing, damaged or cut
 // short file, or one that is not a regular file) or a picture of another
@@ -115,6 +125,8 @@ void ViewerContent::setUpAfterOpen(vemout_ApplicationWindow& app) {
   depthSprite_->fitToWindow(window, &scene);
   scene.addOverlayModel(depthSprite_.get());
 
+  scene_ = &scene;
+  cloud_ = std::make_unique<PointCloudModel>();
   joints_ = std::make_unique<Joints>();
   for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) {
     vemout_SphereModel& sphere = (*joints_)[j];
@@ -125,16 +137,31 @@ void ViewerContent::setUpAfterOpen(vemout_ApplicationWindow& app) {
   }
 }
 
+void ViewerContent::showPointCloud(bool on) {
+  if (!cloud_ || on == cloudShown_) return;
+  cloudShown_ = on;
+  if (!on) {
+    scene_->removeModel(cloud_.get());
+    return;
+  }
+  cloud_->update(device_.getDepthValues(), device_.getColorFrames() > 0 ? colorSprite_->getImage() : nullptr);
+  cloudFrame_ = device_.getDepthFrames();
+  scene_->addModel(cloud_.get());
+}
+
 void ViewerContent::frameStep() {
   if (!joints_) return;
-  const bool recordKey = window_->getKeyState(RECORD_KEY, false);
-  const bool snapshotKey = window_->getKeyState(SNAPSHOT_KEY, false);
-  if (recordKey && !recordKey_) toggleRecording();
-  if (snapshotKey && !snapshotKey_) saveSnapshot();
-  recordKey_ = recordKey;
-  snapshotKey_ = snapshotKey;
-  if (vemo_Image* color = colorSprite_->getImage()) device_.readColorFrame(*color);
+  if (pressed(window_, RECORD_KEY, recordKey_)) toggleRecording();
+  if (pressed(window_, SNAPSHOT_KEY, snapshotKey_)) saveSnapshot();
+  if (pressed(window_, CLOUD_KEY, cloudKey_)) showPointCloud(!cloudShown_);
+  if (pressed(window_, BACKGROUND_KEY, backgroundKey_)) device_.resetSegmenter();
+  vemo_Image* color = colorSprite_->getImage();
+  if (color) device_.readColorFrame(*color);
   if (vemo_Image* depth = depthSprite_->getImage()) device_.readDepthFrame(*depth);
+  if (cloudShown_ && cloudFrame_ != device_.getDepthFrames()) {
+    cloudFrame_ = device_.getDepthFrames();
+    cloud_->update(device_.getDepthValues(), device_.getColorFrames() > 0 ? color : nullptr);
+  }
   if (platform::waitForEvent(device_.getSkeletonEvent(), 0) == platform::WAIT_SIGNALLED)
     device_.readSkeletonFrame(jointPointers_);
 }
@@ -144,6 +171,8 @@ void ViewerContent::frameStep() {
 // the application window, whose scene lists them.
 void ViewerContent::tearDown() {
   recorder_.stop();
+  showPointCloud(false);
+  cloud_.reset();
   joints_.reset();
   depthSprite_.reset();
   colorSprite_.reset();

@@ -10,10 +10,12 @@
 
 #include "app/FrameRecorder.h"
 #include "app/KinectDevice.h"
+#include "app/PointCloudModel.h"
 #include "util/SphereModel.h"
 #include "util/SpriteModel.h"
 
 class vemout_ApplicationWindow;
+class vemo_Scene;
 class vemo_Window;
 
 class ViewerContent {
@@ -24,7 +26,8 @@ public:
   bool startUp();
   void setUpBeforeOpen(vemout_ApplicationWindow& app);
   void setUpAfterOpen(vemout_ApplicationWindow& app);
-  // Also handles the keys: r starts and stops recording, p saves a snapshot.
+  // Also handles the keys: r starts and stops recording, p saves a snapshot,
+  // c shows and hides the point cloud, b learns the background again.
   void frameStep();
   void tearDown();
 
@@ -35,6 +38,9 @@ public:
   // its path; empty when it could not be saved.
   std::string saveSnapshot();
   const FrameRecorder& getRecorder() const { return recorder_; }
+  void showPointCloud(bool on);
+  bool isPointCloudShown() const { return cloudShown_; }
+  const PointCloudModel* getPointCloud() const { return cloud_.get(); }
 
   const vemout_SpriteModel* getColorSprite() const { return colorSprite_.get(); }
   const vemout_SpriteModel* getDepthSprite() const { return depthSprite_.get(); }
@@ -51,8 +57,14 @@ private:
   vemo_Window* window_ = nullptr;
   bool recordKey_ = false;
   bool snapshotKey_ = false;
+  bool cloudKey_ = false;
+  bool backgroundKey_ = false;
+  bool cloudShown_ = false;
+  uint32_t cloudFrame_ = 0;
+  vemo_Scene* scene_ = nullptr;
   std::unique_ptr<vemout_SpriteModel> colorSprite_;
   std::unique_ptr<vemout_SpriteModel> depthSprite_;
   std::unique_ptr<Joints> joints_;
+  std::unique_ptr<PointCloudModel> cloud_;
   vemo_MatrixAdmin* jointPointers_[KinectDevice::JOINT_COUNT] = {};
 };

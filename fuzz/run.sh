@@ -3,7 +3,7 @@
 #   fuzz/run.sh [seconds per target, default 180 | -runs=N] [target ...]
 # With -runs=N each target runs until it has executed N inputs.
 # Without targets every one runs: Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
-# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader.
+# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader.
 # Seeds come from ImageMagick when it is installed; crashes land in
 # build-fuzz/artifacts/.
 set -euo pipefail
@@ -12,7 +12,7 @@ limit=(-max_total_time="${1:-180}")
 case "${1:-}" in -runs=*) limit=("$1") ;; esac
 targets=("${@:2}")
 [ ${#targets[@]} -eq 0 ] && targets=(Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
-  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader)
+  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ not found: fuzz targets not built" >&2
@@ -39,6 +39,8 @@ printf '#VRML V2.0 utf8\nShape { appearance Appearance { material Material { dif
 printf 'HRCH: Softimage 4D Creative Environment\n vertices 3\n {\n  position 0 0 0\n  position 1 0 0\n  position 0 1 0\n }\n polygons 1\n {\n  nodes 3\n  {\n   vertex 0\n   vertex 1\n   vertex 2\n  }\n }\n' >"$seeds"/HRCReader/tri.hrc
 printf '3DC\nvmda\nVrts {\n VerS {\n  Posn 0 0 0\n }\n VerS {\n  Posn 1 0 0\n }\n VerS {\n  Posn 0 1 0\n }\n}\nPgns {\n Pgon 0,1,2\n}\n' >"$seeds"/RDSReader/tri.rds
 printf 'SURF\nV 0 0 0\nV 1 0 0\nV 0 1 0\nF\nV 0\nV 1\nV 2\nE\n' >"$seeds"/SRFReader/tri.srf
+mkdir -p "$seeds"/MQOReader
+printf 'Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 2 {\n\t"a" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0.2) power(5)\n\t"b" col(0 1 0 1)\n}\nObject "obj1" {\n\tvertex 5 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t1 1 0\n\t\t0 1 0\n\t\t0 0 1\n\t}\n\tface 3 {\n\t\t4 V(0 1 2 3) M(0) UV(0 0 1 0 1 1 0 1)\n\t\t3 V(0 1 4) M(1) UV(0 0 0.5 0 0.5 1)\n\t\t3 V(1 2 4) M(1)\n\t}\n}\nEof\n\x06' >"$seeds"/MQOReader/fold.mqo
 models=/usr/share/assimp/models
 if [ -d $models ]; then
   cp $models/STL/triangle_with_two_solids.stl "$seeds"/STLReader/ 2>/dev/null || true

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/diag/ErrorQueue.h"
+#include "engine/file/MQOParser.h"
 #include "engine/shape/IndexFaceSet.h"
 
 vemo_IFSTexture::vemo_IFSTexture(vemo_Image* image)
@@ -18,9 +19,25 @@ void vemo_IFSTexture::initTexture() {
   vertexGroups_.clear();
 }
 
-bool vemo_IFSTexture::readMQOFile(const std::string&, const std::string&, int, int) { return false; }
+bool vemo_IFSTexture::readMQOFile(const std::string& fileName, const std::string& objectName, int materialFilter,
+                                  int splitSeams) {
+  vemo_MQOParser parser;
+  parser.setIFSTexture(this);
+  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
+  if (!parser.readMQOFile(fileName, objectName, materialFilter, 1)) return false;
+  if (connectMode_) connectNormals();
+  return true;
+}
 
-bool vemo_IFSTexture::readMQOData(const uint8_t*, size_t, const std::string&, int, int) { return false; }
+bool vemo_IFSTexture::readMQOData(const uint8_t* data, size_t size, const std::string& objectName,
+                                  int materialFilter, int splitSeams) {
+  vemo_MQOParser parser;
+  parser.setIFSTexture(this);
+  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
+  if (!parser.readMQOData(reinterpret_cast<const char*>(data), size, objectName, materialFilter, 1)) return false;
+  if (connectMode_) connectNormals();
+  return true;
+}
 
 bool vemo_IFSTexture::readD3DXFile(const std::string&, const std::string&, int) { return false; }
 

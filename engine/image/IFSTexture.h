@@ -27,9 +27,15 @@ public:
   void setConnectMode(bool connect) { connectMode_ = connect; }
   bool getConnectMode() const { return connectMode_; }
 
-  // Model readers that are not available in this build: always false.
-  bool readMQOFile(const std::string& fileName, const std::string& objectName, int option1, int option2);
-  bool readMQOData(const uint8_t* data, size_t size, const std::string& objectName, int option1, int option2);
+  // The named object of an MQO document: faces of material materialFilter
+  // only (-1 all), vertices split where their corners' coordinates differ
+  // when splitSeams is set. With connect mode on, the normals of each vertex
+  // group are averaged. The coordinates are kept only when the texture has an
+  // image of at least 64 x 64.
+  bool readMQOFile(const std::string& fileName, const std::string& objectName, int materialFilter, int splitSeams);
+  bool readMQOData(const uint8_t* data, size_t size, const std::string& objectName, int materialFilter,
+                   int splitSeams);
+  // Not available in this build: always false.
   bool readD3DXFile(const std::string& fileName, const std::string& objectName, int option);
 
   // Silently nothing without an image buffer of at least 64 x 64 or for a

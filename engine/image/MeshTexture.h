@@ -39,8 +39,9 @@ public:
   // One face per triangle; the triangles share no vertices.
   void putIndexFaceSet(vemo_IndexFaceSet* faceSet) const;
 
-  // Not available in this build: always false.
-  bool readMQOFile(const std::string& fileName, const std::string& objectName, int option);
+  // The named object of an MQO document as triangles with their coordinates;
+  // splitSeams only changes how many vertices the reader makes on the way.
+  bool readMQOFile(const std::string& fileName, const std::string& objectName, int splitSeams);
 
 private:
   bool validCorner(int tri, int v) const { return tri >= 0 && tri < triNum_ && v >= 0 && v <= 2; }

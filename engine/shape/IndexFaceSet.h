@@ -5,6 +5,7 @@
 // are. Normals are computed on demand and, after vertices move, only around
 // the moved vertices. Builds that are rejected return false and keep the
 // earlier content; nothing is reported to the error queue.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -130,6 +131,10 @@ public:
   bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) override;
   bool saveSTL(std::string fileName) override;
   bool saveDXF(std::string fileName, bool triFlag) override;
+  // MQO text in memory, ending at its first NUL or after size bytes.
+  bool loadMQOData(const char* text, size_t size, std::string objectName, int materialFilter, int buildFlag,
+                   int splitSeams, int materialFlag);
+  bool saveMQO(std::string fileName);
 
 private:
   bool allocate(int faceCount, int vertsPerFace, int vertexCount);

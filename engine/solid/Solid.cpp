@@ -3,6 +3,8 @@
 #include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
 #include "engine/file/HRCParser.h"
+#include "engine/file/MQOOut.h"
+#include "engine/file/MQOParser.h"
 #include "engine/file/RDSParser.h"
 #include "engine/file/SMFParser.h"
 #include "engine/file/SRFParser.h"
@@ -89,7 +91,14 @@ bool vemo_Solid::loadDXF(std::string fileName, bool mergeFlag) {
   parser.setTarget(this);
   return parser.readDXFFile(fileName, mergeFlag);
 }
-bool vemo_Solid::loadMQO(std::string, std::string, int, int, int) { return false; }
+bool vemo_Solid::loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
+                         int materialFlag) {
+  vemo_MQOParser parser;
+  parser.setTarget(this);
+  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
+  parser.setMaterialFlag(static_cast<uint8_t>(materialFlag != 0));
+  return parser.readMQOFile(fileName, objectName, -1, buildFlag);
+}
 bool vemo_Solid::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                           const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
                           bool triFlag) {
@@ -100,3 +109,4 @@ bool vemo_Solid::saveVRML(std::string fileName, const vemo_Material* material, b
 }
 bool vemo_Solid::saveSTL(std::string fileName) { return vemo_STLOut(this).writeSTLFile(fileName); }
 bool vemo_Solid::saveDXF(std::string fileName, bool triFlag) { return vemo_DXFOut(this).writeDXFFile(fileName, triFlag); }
+bool vemo_Solid::saveMQO(std::string fileName) { return vemo_MQOOut(this).writeMQOFile(fileName); }

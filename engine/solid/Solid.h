@@ -1,8 +1,8 @@
 #pragma once
 // The half-edge solid as a drawable polygon shape: built from face lists,
 // from the primitive generators or by the modelling operations. A failed
-// build leaves an empty solid. STL, SMF, DXF, VRML, HRC, RDS and SRF files
-// are read and STL, DXF and VRML files written; loadMQO answers false.
+// build leaves an empty solid. STL, SMF, DXF, VRML, HRC, RDS, SRF and MQO
+// files are read and STL, DXF, VRML and MQO files written.
 #include <string>
 #include <vector>
 
@@ -42,4 +42,5 @@ public:
   bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) override;
   bool saveSTL(std::string fileName) override;
   bool saveDXF(std::string fileName, bool triFlag) override;
+  bool saveMQO(std::string fileName);
 };

@@ -18,6 +18,13 @@ constexpr double SWAY_PERIOD_FRAMES = 120.0;
 constexpr double WAVE_RADIANS = 0.7;
 constexpr double WAVE_PERIOD_FRAMES = 30.0;
 
+// A colour pixel's blue, green, red and unused bytes as one word, which one
+// 4-byte store puts into memory in that order.
+uint32_t bgrxWord(uint8_t blue, uint8_t green, uint8_t red) {
+  if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) return uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
+  return uint32_t(blue) << 24 | uint32_t(green) << 16 | uint32_t(red) << 8;
+}
+
 // Joints in the sensor's order.
 enum Joint {
   HIP_CENTER, SPINE, SHOULDER_CENTER, HEAD,
@@ -153,13 +160,14 @@ std::unique_ptr<SensorBackend> makeSimulatedBackend(const SimulationOptions& opt
 }
 
 void simulatedColorFrame(uint32_t n, uint8_t* bgrx) {
+  // One word store a pixel instead of four byte stores: the generator ran at
+  // a few per cent of the viewer's CPU.
   for (int y = 0; y < COLOR_HEIGHT; ++y) {
     uint8_t* row = bgrx + size_t(y) * COLOR_PITCH;
+    const uint8_t green = uint8_t(y + 2 * n);
     for (int x = 0; x < COLOR_WIDTH; ++x) {
-      row[x * 4 + 0] = uint8_t(x + n);
-      row[x * 4 + 1] = uint8_t(y + 2 * n);
-      row[x * 4 + 2] = uint8_t((x ^ y) + 3 * n);
-      row[x * 4 + 3] = 0;
+      const uint32_t pixel = bgrxWord(uint8_t(x + n), green, uint8_t((x ^ y) + 3 * n));
+      std::memcpy(row + 4 * size_t(x), &pixel, sizeof pixel);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,8 +16,12 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "app/KinectDevice.h"
+#include "app/PointCloudModel.h"
 #include "app/ViewerContent.h"
 #include "engine/image/Image.h"
 #include "engine/math/Plane.h"
@@ -99,6 +104,24 @@ bool depthRegionShows(const Shot& shot, const std::vector<uint8_t>& depth, size_
       KinectDevice::depthToColor(value, rgba);
       if (!near(shot.at(x, WINDOW_H - DEPTH_H + y), rgba[0], rgba[1], rgba[2], 1)) return false;
       if ((value & 7) == 1) ++playerPixels;
+    }
+  return true;
+}
+
+// The same for a sensor without player indices, where the viewer finds the
+// players itself: each pixel shows its depth in some player's colour.
+bool depthRegionShowsWithAnyPlayers(const Shot& shot, const std::vector<uint8_t>& depth) {
+  for (int y = 0; y < DEPTH_H; ++y)
+    for (int x = 0; x < DEPTH_W; ++x) {
+      size_t i = (static_cast<size_t>(y) * DEPTH_W + x) * 2;
+      const uint16_t value = static_cast<uint16_t>((depth[i] | (depth[i + 1] << 8)) & ~7);
+      bool shows = false;
+      for (uint16_t player = 0; player < 8 && !shows; ++player) {
+        uint8_t rgba[4];
+        KinectDevice::depthToColor(static_cast<uint16_t>(value | player), rgba);
+        shows = near(shot.at(x, WINDOW_H - DEPTH_H + y), rgba[0], rgba[1], rgba[2], 1);
+      }
+      if (!shows) return false;
     }
   return true;
 }
@@ -396,7 +419,8 @@ TEST(ViewerScene, ACloseRequestWhileTheFullscreenBoxIsOpenEndsTheViewerAfterIt) 
 // Records the simulated sensor with --record, then replays the folder with
 // --replay: the window ends on the recording's last pictures, the colour one
 // pixel for pixel, the depth one as its millimetres come back from the raw
-// readings (within 22 mm of what was recorded; the player index is not kept).
+// readings (within 22 mm of what was recorded; the player index is not kept,
+// and the viewer's own segmentation may tint parts of the moving person).
 TEST(ViewerScene, ReplaysWhatItRecorded) {
   VEMO_REQUIRE_DISPLAY();
   char parent[] = "/tmp/vemo-take-XXXXXX";
@@ -441,8 +465,7 @@ TEST(ViewerScene, ReplaysWhatItRecorded) {
     colorShows = colorRegionShows(shot, [&](int px, int py, uint8_t rgb[3]) {
       std::memcpy(rgb, &lastColor[(static_cast<size_t>(py) * COLOR_W + px) * 3], 3);
     });
-    size_t playerPixels = 0;
-    depthShows = depthRegionShows(shot, depth, playerPixels);
+    depthShows = depthRegionShowsWithAnyPlayers(shot, depth);
   }
   EXPECT_TRUE(colorShows) << "the upper-left pixels are not the recording's last colour picture at half size";
   EXPECT_TRUE(depthShows) << "the lower-left pixels are not the recording's last depth picture";
@@ -546,9 +569,12 @@ public:
     app->open();
     content.setUpAfterOpen(*app);
   }
+  // Xlib holds the window's destruction until its queue is flushed; left
+  // there, the window would still be mapped for the next test to find.
   ~InProcessViewer() {
     content.tearDown();
     app.reset();
+    XSync(fl_display, False);
   }
 
   void run(double seconds) {
@@ -604,11 +630,20 @@ private:
   }
 };
 
-void rightDrag(int fromX, int fromY, int dy) {
+// Drags with the right button while the viewer runs its frames, and waits
+// for the drag to end: on a loaded machine the pointer tool may start late,
+// and a drag left running would land on the next test's window.
+void rightDrag(InProcessViewer& viewer, int fromX, int fromY, int dy) {
+  const std::string done = ::testing::TempDir() + "vemo-drag-" + std::to_string(getpid());
+  std::filesystem::remove(done);
   const std::string drag = "(sleep 0.3; xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
                            " sleep 0.2 mousedown 3 sleep 0.3 mousemove " + std::to_string(fromX) + " " +
-                           std::to_string(fromY + dy) + " sleep 0.3 mouseup 3) &";
+                           std::to_string(fromY + dy) + " sleep 0.3 mouseup 3; touch " + done + ") &";
   ASSERT_EQ(std::system(drag.c_str()), 0);
+  for (int tries = 0; tries < 300 && !std::filesystem::exists(done); ++tries) viewer.run(0.1);
+  ASSERT_TRUE(std::filesystem::exists(done)) << "the drag did not end";
+  std::filesystem::remove(done);
+  viewer.run(0.5);
 }
 
 }  // namespace
@@ -632,8 +667,7 @@ TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePic
   EXPECT_EQ(app.getGrid().getGridDivisions(), 100);
   viewer.run(1.0);
   const vemo_Vector before = viewer.app->getCameraModel().getPosition();
-  rightDrag(InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
-  viewer.run(1.5);
+  rightDrag(viewer, InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 100);
   const vemo_Vector after = viewer.app->getCameraModel().getPosition();
   EXPECT_NEAR(before.y, 0.0, 1e-6);
   EXPECT_NEAR(after.y, 100.0 * std::sin(0.5), 1.0) << "the camera rose above the ground";
@@ -667,4 +701,306 @@ TEST(ViewerScene, AfterTurningTheCameraAboutXOnlyTheGroundGridIsDrawnUnderThePic
   shot = viewer.snap();
   viewer.countGridPixels(shot, grey, offGrid);
   EXPECT_GT(offGrid, grey / 10) << "an XY grid would show as grey pixels off the ground grid";
+}
+
+namespace {
+
+// Pixels outside the two pictures where two shots differ.
+std::vector<bool> sceneDifference(const Shot& a, const Shot& b, size_t& count) {
+  std::vector<bool> differs(static_cast<size_t>(WINDOW_W) * WINDOW_H, false);
+  count = 0;
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int x = 0; x < WINDOW_W; ++x) {
+      if (x < 320 && (y < 240 || y >= WINDOW_H - 240)) continue;
+      if (near(a.at(x, y), b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 2)) continue;
+      differs[static_cast<size_t>(y) * WINDOW_W + x] = true;
+      ++count;
+    }
+  return differs;
+}
+
+}  // namespace
+
+// The simulated person stands exactly 2 m away, where the scene's z is 40;
+// the floor's rows lie at 1988 and 2002 mm there.
+TEST(ViewerScene, ThePointCloudHoldsThePersonAroundTheJointSpheres) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  viewer.run(1.5);
+  viewer.content.showPointCloud(true);
+  viewer.run(0.5);
+  const PointCloudModel* cloud = viewer.content.getPointCloud();
+  ASSERT_NE(cloud, nullptr);
+  EXPECT_GT(cloud->getCloudSize(), DEPTH_W * DEPTH_H * 9 / 10) << "nearly every pixel has a reading";
+  vemo_Vector joints[KinectDevice::JOINT_COUNT];
+  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) joints[j] = viewer.content.getJoint(j)->getPosition();
+  double nearestToJoint[KinectDevice::JOINT_COUNT];
+  std::fill(std::begin(nearestToJoint), std::end(nearestToJoint), 1e9);
+  size_t personPoints = 0;
+  double farthest = 0.0;
+  for (int i = 0; i < cloud->getCloudSize(); ++i) {
+    const float* p = cloud->getCloudPositions() + 3 * i;
+    if (std::abs(p[2] - 40.0f) > 0.01f) continue;
+    ++personPoints;
+    double nearest = 1e9;
+    for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j) {
+      const double d = (vemo_Vector(p[0], p[1], p[2]) - joints[j]).length();
+      nearest = std::min(nearest, d);
+      nearestToJoint[j] = std::min(nearestToJoint[j], d);
+    }
+    farthest = std::max(farthest, nearest);
+  }
+  EXPECT_GT(personPoints, 1000u);
+  // The widest part, the torso, reaches 23 depth pixels (16 cm) from its joints.
+  EXPECT_LT(farthest, 4.0) << "a point of the person 20 cm or more from every joint";
+  for (int j = 0; j < KinectDevice::JOINT_COUNT; ++j)
+    EXPECT_LT(nearestToJoint[j], 0.5) << "joint " << j << " has no point of the person within 2.5 cm";
+}
+
+// The cloud is drawn in the scene: it shows where the shots with and without
+// it differ, and those pixels move when the camera turns.
+TEST(ViewerScene, ThePointCloudTurnsWithTheCamera) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  viewer.run(1.0);
+  viewer.content.showPointCloud(true);
+  const Shot withBefore = viewer.snap();
+  viewer.content.showPointCloud(false);
+  const Shot withoutBefore = viewer.snap();
+  ASSERT_EQ(withBefore.w, WINDOW_W);
+  ASSERT_EQ(withoutBefore.w, WINDOW_W);
+  size_t before = 0;
+  const std::vector<bool> cloudBefore = sceneDifference(withBefore, withoutBefore, before);
+  EXPECT_GT(before, 20000u) << "the cloud covers much of the scene";
+
+  // A small turn, a tenth of a radian, keeps the cloud in view.
+  rightDrag(viewer, InProcessViewer::OUTER_X + 700, InProcessViewer::OUTER_Y + 200, 20);
+  EXPECT_GT(viewer.app->getCameraModel().getPosition().y, 5.0) << "the camera turned";
+  const Shot withoutAfter = viewer.snap();
+  viewer.content.showPointCloud(true);
+  const Shot withAfter = viewer.snap();
+  ASSERT_EQ(withAfter.w, WINDOW_W);
+  size_t after = 0;
+  const std::vector<bool> cloudAfter = sceneDifference(withAfter, withoutAfter, after);
+  EXPECT_GT(after, 10000u) << "the cloud seen from above";
+  size_t moved = 0;
+  for (size_t i = 0; i < cloudAfter.size(); ++i) moved += cloudAfter[i] != cloudBefore[i];
+  EXPECT_GT(moved, (before + after) / 10) << "the cloud's pixels did not move with the camera";
+}
+
+// The cloud streams its points into a buffer object of the window's context,
+// drawn as square points: its drawing leaves the engine's point smoothing on
+// and no buffer bound, and a re-created render window, with a new context,
+// shows the cloud again.
+TEST(ViewerScene, TheCloudLeavesTheEnginesStateAloneAndShowsAgainInARecreatedWindow) {
+  VEMO_REQUIRE_DISPLAY();
+  InProcessViewer viewer;
+  ASSERT_TRUE(viewer.started);
+  viewer.run(1.0);
+  viewer.content.showPointCloud(true);
+  viewer.run(0.3);
+  vemo_Window* render = viewer.app->getRenderWindow();
+  render->make_current();
+  EXPECT_TRUE(glIsEnabled(GL_POINT_SMOOTH));
+  GLint bound = -1;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, 0);
+
+  render->hide();
+  viewer.run(0.2);
+  render->show();
+  viewer.run(0.5);
+  const Shot with = viewer.snap();
+  viewer.content.showPointCloud(false);
+  const Shot without = viewer.snap();
+  ASSERT_EQ(with.w, WINDOW_W);
+  ASSERT_EQ(without.w, WINDOW_W);
+  size_t cloudPixels = 0;
+  sceneDifference(with, without, cloudPixels);
+  EXPECT_GT(cloudPixels, 20000u) << "the cloud is missing from the re-created window";
+}
+
+namespace {
+
+// A recording of a room with people walking in, in the viewer's 320 x 240
+// depth pixels: a wall at 3 m, a floor rising to 2.4 m in the bottom rows, a
+// no-reading band at the left edge; a long still start (several seconds, for
+// the viewer to open and learn the room), then box 1 (50 x 120 pixels at
+// 1.5 m) comes in from the right, box 2 (larger, 70 x 130 at 2 m) from the
+// left, and both keep moving. Box 2 ends left of box 1 and is larger, so only
+// following the boxes from frame to frame gives box 1 the number 1.
+struct WalkInRecording {
+  // 20 s at 30 frames a second: a loaded machine can take many seconds to
+  // open the viewer's window, and the room must be learnt before anyone comes.
+  static constexpr int STILL_FRAMES = 600;
+  static constexpr int MOVING_FRAMES = 85;  // 15 a second
+  static constexpr int BOX1_MM = 1500, BOX2_MM = 2000;
+
+  struct Box {
+    int u0, u1, v0, v1;  // columns [u0, u1) and rows [v0, v1)
+    bool holds(int u, int v) const { return u >= u0 && u < u1 && v >= v0 && v < v1; }
+  };
+  // The boxes of moving frame i; an empty box is out of view.
+  static Box box1(int i) {
+    const int u0 = i < 20 ? 316 - 5 * i : i < 40 ? 221 - (i - 20) : 201 - (i - 40);
+    return {u0, u0 + 50, 60, 180};
+  }
+  static Box box2(int i) {
+    if (i < 20) return {0, 0, 0, 0};
+    const int u1 = i < 40 ? 4 + 5 * (i - 20) : 100 + (i - 40) / 2;
+    return {u1 - 70, u1, 55, 185};
+  }
+
+  static uint16_t roomMm(int u, int v) {
+    if (u < 4) return 0;
+    return uint16_t(v < 200 ? 3000 : 3000 - (v - 200) * 15);
+  }
+  // Moving frame i (-1: the still room), millimetres with the player index
+  // the viewer should find.
+  static uint16_t pixel(int i, int u, int v) {
+    if (i >= 0 && roomMm(u, v) != 0) {
+      if (box1(i).holds(u, v)) return uint16_t(BOX1_MM << 3 | 1);
+      if (box2(i).holds(u, v)) return uint16_t(BOX2_MM << 3 | 2);
+    }
+    return uint16_t(roomMm(u, v) << 3);
+  }
+
+  // The raw file of a frame: each depth pixel covers 2 x 2 recorded readings.
+  static std::vector<uint8_t> rawFrame(int i) {
+    std::vector<uint8_t> raw(platform::FREENECT_DEPTH_BYTES);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const uint16_t reading = platform::freenectMillimetresToRaw(uint16_t(pixel(i, x / 2, y / 2) >> 3));
+        raw[(size_t(y) * 640 + x) * 2] = uint8_t(reading & 0xFF);
+        raw[(size_t(y) * 640 + x) * 2 + 1] = uint8_t(reading >> 8);
+      }
+    return raw;
+  }
+
+  // The depth picture the viewer should show for moving frame i: the
+  // millimetres as they come back from the raw readings, with the players.
+  static std::vector<uint8_t> expectedDepth(int i) {
+    std::vector<uint8_t> depth(size_t(DEPTH_W) * DEPTH_H * 2);
+    platform::freenectDepthToDepth(rawFrame(i).data(), depth.data());
+    for (int v = 0; v < DEPTH_H; ++v)
+      for (int u = 0; u < DEPTH_W; ++u) depth[(size_t(v) * DEPTH_W + u) * 2] |= uint8_t(pixel(i, u, v) & 7);
+    return depth;
+  }
+
+  // Writes the folder; the still frames and all colour pictures are links to
+  // one file each, since every index line needs a name of its own.
+  static bool write(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0755) != 0) return false;
+    std::vector<uint8_t> rgb(platform::FREENECT_VIDEO_BYTES, 90);
+    std::string index, stillDepth, firstColor;
+    double seconds = 1.0;
+    for (int f = 0; f < STILL_FRAMES + MOVING_FRAMES; ++f) {
+      const bool still = f < STILL_FRAMES;
+      seconds += still ? 1.0 / 30.0 : 1.0 / 15.0;
+      const std::string d = platform::recordingFileName(platform::RECORDING_DEPTH, seconds, uint32_t(f));
+      const std::string r = platform::recordingFileName(platform::RECORDING_COLOR, seconds + 0.001, uint32_t(f));
+      const bool linkDepth = still && !stillDepth.empty();
+      if (linkDepth ? symlink(stillDepth.c_str(), (folder + "/" + d).c_str()) != 0
+                    : !writeBytes(folder + "/" + d, platform::recordingHeader(platform::RECORDING_DEPTH),
+                                  rawFrame(still ? -1 : f - STILL_FRAMES)))
+        return false;
+      if (!firstColor.empty() ? symlink(firstColor.c_str(), (folder + "/" + r).c_str()) != 0
+                              : !writeBytes(folder + "/" + r, platform::recordingHeader(platform::RECORDING_COLOR), rgb))
+        return false;
+      if (stillDepth.empty()) stillDepth = d;
+      if (firstColor.empty()) firstColor = r;
+      index += d + "\n" + r + "\n";
+    }
+    return writeBytes(folder + "/" + platform::RECORDING_INDEX, index, {});
+  }
+
+  static bool writeBytes(const std::string& path, const std::string& header, const std::vector<uint8_t>& body) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
+                    (body.empty() || std::fwrite(body.data(), 1, body.size(), f) == body.size());
+    return std::fclose(f) == 0 && ok;
+  }
+};
+
+// The pixels of each box in the depth picture of a shot, by the player
+// colour they show, and box 1's leftmost column.
+struct BoxColours {
+  size_t byPlayer[2][8] = {};
+  size_t total[2] = {0, 0};
+  int box1Left = DEPTH_W;
+
+  // Pixels by player, "player: count" for those that have any.
+  std::string text(int box) const {
+    std::string t;
+    for (int p = 0; p < 8; ++p)
+      if (byPlayer[box][p] != 0) t += std::to_string(p) + ": " + std::to_string(byPlayer[box][p]) + "; ";
+    return t;
+  }
+
+  explicit BoxColours(const Shot& shot) {
+    const int mm[2] = {platform::freenectRawToMillimetres(platform::freenectMillimetresToRaw(WalkInRecording::BOX1_MM)),
+                       platform::freenectRawToMillimetres(platform::freenectMillimetresToRaw(WalkInRecording::BOX2_MM))};
+    uint8_t colour[2][8][4];
+    for (int b = 0; b < 2; ++b)
+      for (int p = 0; p < 8; ++p) KinectDevice::depthToColor(uint16_t(mm[b] << 3 | p), colour[b][p]);
+    for (int v = 0; v < DEPTH_H; ++v)
+      for (int u = 0; u < DEPTH_W; ++u) {
+        const unsigned char* got = shot.at(u, WINDOW_H - DEPTH_H + v);
+        for (int b = 0; b < 2; ++b)
+          for (int p = 0; p < 8; ++p) {
+            if (!near(got, colour[b][p][0], colour[b][p][1], colour[b][p][2], 1)) continue;
+            ++byPlayer[b][p];
+            ++total[b];
+            if (b == 0) box1Left = std::min(box1Left, u);
+          }
+      }
+  }
+};
+
+}  // namespace
+
+// A recording of an empty room, then people walking in, replayed through the
+// viewer: once the room is learned, box 1 shows in player 1's colour, box 2 in
+// player 2's while both move, and the wall and floor in no player's colour.
+TEST(ViewerScene, AReplayedRecordingShowsThePeopleWhoWalkInInTheirPlayersColours) {
+  VEMO_REQUIRE_DISPLAY();
+  char parent[] = "/tmp/vemo-walk-in-XXXXXX";
+  ASSERT_NE(mkdtemp(parent), nullptr);
+  const std::string folder = std::string(parent) + "/take";
+  ASSERT_TRUE(WalkInRecording::write(folder));
+  const std::vector<uint8_t> last = WalkInRecording::expectedDepth(WalkInRecording::MOVING_FRAMES - 1);
+
+  XClient x;
+  ASSERT_TRUE(x.connected());
+  const uint32_t started = platform::timeGetTime();
+  ChildProcess replay(VEMO_VIEWER_PATH, {}, {"--replay", folder});
+  Window window = x.waitForWindow("VEMOUT Window", 20000);
+  ASSERT_NE(window, 0u);
+  const uint32_t windowMs = platform::timeGetTime() - started;
+  std::vector<int> box1Places;  // where box 1 stood in the shots with both boxes numbered
+  bool lastShows = false;
+  for (uint32_t start = platform::timeGetTime(); !lastShows && platform::timeGetTime() - start < 60000;) {
+    Shot shot;
+    if (!x.capture(window, shot.rgb, shot.w, shot.h) || shot.w != WINDOW_W || shot.h != WINDOW_H) {
+      platform::sleepMs(100);
+      continue;
+    }
+    size_t playerPixels = 0;
+    lastShows = depthRegionShows(shot, last, playerPixels);
+    const BoxColours boxes(shot);
+    // Both boxes wholly in view, and the room learned (while learning, no pixel has a player).
+    const bool learning = boxes.byPlayer[0][0] == boxes.total[0] && boxes.byPlayer[1][0] == boxes.total[1];
+    if (boxes.total[0] < 5500 || boxes.total[1] < 8500 || learning) continue;
+    EXPECT_EQ(boxes.byPlayer[0][1], boxes.total[0]) << "box 1 is not all in player 1's colour: " << boxes.text(0);
+    EXPECT_EQ(boxes.byPlayer[1][2], boxes.total[1]) << "box 2 is not all in player 2's colour: " << boxes.text(1);
+    if (box1Places.empty() || box1Places.back() != boxes.box1Left) box1Places.push_back(boxes.box1Left);
+  }
+  EXPECT_TRUE(lastShows) << "the last depth picture is not the room in grey with box 1 red and box 2 green"
+                         << " (the window came after " << windowMs << " ms)";
+  EXPECT_GE(box1Places.size(), 2u) << "the boxes were not seen numbered while they moved";
+  closeViewer(x, window, replay);
+  std::filesystem::remove_all(parent);
 }

@@ -169,7 +169,7 @@ TEST(SimulatedSensor, ColourPixelsAreTheFrameNumbersPicture) {
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
       const uint8_t* p = locked.bits + y * 2560 + x * 4;
-      wrong += p[0] != uint8_t(x + n) || p[1] != uint8_t(y + 2 * n) || p[2] != uint8_t((x ^ y) + 3 * n);
+      wrong += p[0] != uint8_t(x + n) || p[1] != uint8_t(y + 2 * n) || p[2] != uint8_t((x ^ y) + 3 * n) || p[3] != 0;
     }
   }
   EXPECT_EQ(wrong, 0);
