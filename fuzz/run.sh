@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the image and character-decoder fuzz targets with clang and runs each for a bounded time.
-#   fuzz/run.sh [seconds per target, default 180] [target ...]
+# Builds the fuzz targets with clang and runs each for a bounded time or number of inputs.
+#   fuzz/run.sh [seconds per target, default 180 | -runs=N] [target ...]
+# With -runs=N each target runs until it has executed N inputs.
 # Without targets every one runs: Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
 # STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader DataFileText DataFileBinary
 # BVHReader D3DXReader.
-# FUZZ_RUNS=n stops each target after n executions instead of after the time.
 # Seeds come from ImageMagick when it is installed; crashes land in
 # build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-180}
+limit=(-max_total_time="${1:-180}")
+case "${1:-}" in -runs=*) limit=("$1") ;; esac
 targets=("${@:2}")
 [ ${#targets[@]} -eq 0 ] && targets=(Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
   STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader DataFileText DataFileBinary
@@ -20,7 +21,7 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j2
+cmake --build build-fuzz -j2 --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 seeds=build-fuzz/seeds
 mkdir -p "$seeds"/Bmp "$seeds"/Png "$seeds"/Jpeg build-fuzz/artifacts
@@ -79,13 +80,15 @@ status=0
 for format in "${targets[@]}"; do
   mkdir -p build-fuzz/corpus/$format
   log=build-fuzz/$format.log
-  echo "== $format: ${seconds}s"
+  echo "== $format: ${limit[*]}"
+  start=$(date +%s)
   if ! ./build-fuzz/fuzz_$format build-fuzz/corpus/$format "$seeds"/$format \
-      -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -malloc_limit_mb=8192 -max_len=8192 \
+      "${limit[@]}" -malloc_limit_mb=8192 -max_len=8192 \
       -artifact_prefix=build-fuzz/artifacts/$format- -print_final_stats=1 >"$log" 2>&1; then
     status=1
     grep -E 'ERROR|SUMMARY|artifact' "$log" || tail -20 "$log"
   fi
-  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
+  echo "seconds: $(($(date +%s) - start))"
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" || true
 done
 exit $status

@@ -1,5 +1,8 @@
 #include "engine/file/STLParser.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/file/HeapBase.h"
@@ -8,6 +11,13 @@
 
 namespace {
 constexpr size_t LINE_CHARS = 510;
+// The shortest lines that can add a vertex ("vertex" and its line end) and
+// a face ("endloop" and its line end).
+constexpr size_t VERTEX_LINE_BYTES = 7;
+constexpr size_t FACE_LINE_BYTES = 8;
+// Lists grow by doubling until this much of the input has been read; from
+// then on they are sized from what it yielded.
+constexpr size_t SAMPLE_BYTES = size_t(1) << 20;
 
 // Which of the keywords a line holds, found in one pass over it.
 struct LineKeys {
@@ -26,13 +36,48 @@ bool matchAt(std::string_view line, size_t at, std::string_view lowerWord) {
   return true;
 }
 
+// Makes room for perItem more values. Once a sample of the input is read,
+// the new capacity is what the lines so far promise for the whole input,
+// with an eighth to spare, but at least double the old one and never more
+// than the bytes left can hold.
+template <class T>
+void makeRoom(std::vector<T>& list, size_t perItem, size_t lineBytes, const vemo_TextInput& in) {
+  const size_t size = list.size();
+  if (size + perItem <= list.capacity()) return;
+  size_t want = 2 * size;
+  const size_t total = in.getSize(), offset = in.getOffset();
+  if (offset >= SAMPLE_BYTES && offset <= total) {
+    const double promised = double(size) * double(total) / double(offset) * 1.125;
+    if (promised > double(want)) want = static_cast<size_t>(promised);
+    want = std::min(want, size + perItem * ((total - offset) / lineBytes + 1));
+  }
+  list.reserve(std::max(want, size + perItem));
+}
+
+// The first letter of each keyword in either case, so the scan below looks
+// at most bytes of a line only once.
+enum : uint8_t { KEY_NONE, KEY_OUTER, KEY_ENDLOOP, KEY_VERTEX };
+constexpr std::array<uint8_t, 256> keyStarts() {
+  std::array<uint8_t, 256> table{};
+  table['o'] = table['O'] = KEY_OUTER;
+  table['e'] = table['E'] = KEY_ENDLOOP;
+  table['v'] = table['V'] = KEY_VERTEX;
+  return table;
+}
+constexpr std::array<uint8_t, 256> KEY_STARTS = keyStarts();
+
 LineKeys scanKeys(std::string_view line) {
   LineKeys keys;
+  const char* text = line.data();
   for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i] | 0x20;
-    if (c == 'o' && !keys.outer) keys.outer = matchAt(line, i, "outer");
-    else if (c == 'e' && !keys.endloop) keys.endloop = matchAt(line, i, "endloop");
-    else if (c == 'v' && keys.vertex == std::string_view::npos && matchAt(line, i, "vertex")) keys.vertex = i;
+    switch (KEY_STARTS[static_cast<unsigned char>(text[i])]) {
+      case KEY_NONE: break;
+      case KEY_OUTER: keys.outer = keys.outer || matchAt(line, i, "outer"); break;
+      case KEY_ENDLOOP: keys.endloop = keys.endloop || matchAt(line, i, "endloop"); break;
+      case KEY_VERTEX:
+        if (keys.vertex == std::string_view::npos && matchAt(line, i, "vertex")) keys.vertex = i;
+        break;
+    }
   }
   return keys;
 }
@@ -61,32 +106,40 @@ bool vemo_STLParser::readSTL(vemo_TextInput& in, bool mergeFlag) {
   std::string_view line;
   if (!in.nextLine(line, LINE_CHARS) || vemo_findNoCase(line, "solid") == std::string_view::npos)
     return fail(in, "first line holds no \"solid\"");
-  std::vector<vemo_Vector> vertices;
-  std::vector<std::vector<int>> faces;
-  std::vector<int> loop;
+  vemo_FaceList list;
   vemo_HeapBase merged;
   bool loopOpen = false;
+  // Corners only arrive inside a loop, so the open loop's corners are those
+  // after the last face's end.
   while (in.nextLine(line, LINE_CHARS)) {
     const LineKeys keys = scanKeys(line);
     if (keys.outer) {
       if (loopOpen) return fail(in, "outer loop inside an open loop");
       loopOpen = true;
-      loop.clear();
     } else if (keys.endloop) {
       if (!loopOpen) return fail(in, "endloop without outer loop");
-      faces.push_back(loop);
+      makeRoom(list.faceStart, 1, FACE_LINE_BYTES, in);
+      list.faceStart.push_back(static_cast<int32_t>(list.corners.size()));
       loopOpen = false;
     } else if (loopOpen && keys.vertex != std::string_view::npos) {
+      if (list.corners.size() >= INT32_MAX) return fail(in, "more corners than a shape can hold");
       std::string_view rest = keys.vertex + 7 <= line.size() ? line.substr(keys.vertex + 7) : std::string_view();
-      vemo_Vector p;
-      p.x = toDouble(nextWord(rest));
-      p.y = toDouble(nextWord(rest));
-      p.z = toDouble(nextWord(rest));
-      loop.push_back(vemo_appendVertex(vertices, merged, mergeFlag, p));
+      const double x = toDouble(nextWord(rest));
+      const double y = toDouble(nextWord(rest));
+      const double z = toDouble(nextWord(rest));
+      const int32_t next = static_cast<int32_t>(list.vertexCount()) + 1;
+      const int32_t number = mergeFlag ? merged.lookupOrInsert(vemo_Vector(x, y, z)) : next;
+      if (number == next) {
+        makeRoom(list.positions, 3, VERTEX_LINE_BYTES, in);
+        list.positions.push_back(x);
+        list.positions.push_back(y);
+        list.positions.push_back(z);
+      }
+      makeRoom(list.corners, 1, VERTEX_LINE_BYTES, in);
+      list.corners.push_back(number);
     }
   }
   if (loopOpen) return fail(in, "loop still open at the end of the file");
-  if (!target->buildFromFaces(vertices, faces, nullptr, mergeFlag ? 1 : 0))
-    return fail("the shape refused the faces");
+  if (!target->buildFromFaceList(list, nullptr, mergeFlag ? 1 : 0)) return fail("the shape refused the faces");
   return true;
 }

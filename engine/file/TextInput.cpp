@@ -8,7 +8,7 @@ constexpr size_t BLOCK_SIZE = size_t(1) << 20;
 }  // namespace
 
 vemo_TextInput::vemo_TextInput(const char* data, size_t size)
-    : begin_(data), cur_(data), end_(data ? data + size : data) {}
+    : begin_(data), cur_(data), end_(data ? data + size : data), size_(data ? size : 0), read_(size_) {}
 
 vemo_TextInput::vemo_TextInput() = default;
 
@@ -20,6 +20,11 @@ bool vemo_TextInput::openFile(const std::string& fileName) {
   if (file_) std::fclose(file_);
   file_ = std::fopen(fileName.c_str(), "rb");
   if (!file_) return false;
+  size_ = 0;
+  if (std::fseek(file_, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file_);
+    if (end > 0) size_ = static_cast<size_t>(end);
+  }
   buffer_.resize(BLOCK_SIZE);
   rewind();
   return true;
@@ -32,6 +37,7 @@ bool vemo_TextInput::refill() {
   const size_t got = std::fread(buffer_.data() + keep, 1, buffer_.size() - keep, file_);
   cur_ = buffer_.data();
   end_ = cur_ + keep + got;
+  read_ += got;
   if (got == 0) eof_ = true;
   return got > 0;
 }
@@ -64,6 +70,7 @@ void vemo_TextInput::rewind() {
   if (file_) {
     std::rewind(file_);
     cur_ = end_ = buffer_.data();
+    read_ = 0;
     eof_ = false;
   } else {
     cur_ = begin_;

@@ -26,6 +26,11 @@ public:
   void rewind();
   // The line number (1-based) of the last line handed out.
   int getLineNumber() const { return lineNumber_; }
+  // The bytes of the whole input (0 when the file's size is unknown) and the
+  // bytes handed out so far, so a reader can size its lists from what the
+  // lines so far have yielded.
+  size_t getSize() const { return size_; }
+  size_t getOffset() const { return read_ - static_cast<size_t>(end_ - cur_); }
 
 private:
   bool refill();
@@ -35,6 +40,9 @@ private:
   const char* begin_ = nullptr;
   const char* cur_ = nullptr;
   const char* end_ = nullptr;
+  size_t size_ = 0;
+  // Bytes taken into the buffer since the start (all of a memory block).
+  size_t read_ = 0;
   bool eof_ = true;
   bool atLineStart_ = true;
   int lineNumber_ = 0;

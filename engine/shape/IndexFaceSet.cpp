@@ -18,6 +18,8 @@
 #include "engine/file/VRMLParser.h"
 
 namespace {
+// Edge rows longer than this are freed of repeats through a mark per vertex.
+constexpr int32_t LONG_EDGE_ROW = 32;
 
 inline void normalizeInto(double x, double y, double z, float* out) {
   double len = std::sqrt(x * x + y * y + z * z);
@@ -201,13 +203,41 @@ bool vemo_IndexFaceSet::buildFromFaces(const std::vector<vemo_Vector>& vertices,
   int32_t* out = faceIndex_.data();
   for (const std::vector<int>& face : faces)
     for (int index : face) *out++ = index - 1;
+  finishFaceBuild(materialIDs);
+  return true;
+}
+
+bool vemo_IndexFaceSet::buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int) {
+  const size_t faceCount = list.faceCount();
+  if (faceCount == 0) return true;
+  const size_t corners = static_cast<size_t>(list.faceStart[1] - list.faceStart[0]);
+  if (corners != 3 && corners != 4) return false;
+  if (faceCount > INT32_MAX / corners || list.vertexCount() > INT32_MAX) return false;
+  const int32_t* start = list.faceStart.data();
+  for (size_t f = 0; f <= faceCount; ++f)
+    if (static_cast<size_t>(start[f]) != f * corners) return false;
+  const int32_t vertexCount = static_cast<int32_t>(list.vertexCount());
+  const int32_t* index = list.corners.data();
+  const size_t indexCount = faceCount * corners;
+  for (size_t i = 0; i < indexCount; ++i)
+    if (index[i] < 1 || index[i] > vertexCount) return false;
+  if (!allocate(static_cast<int>(faceCount), static_cast<int>(corners), vertexCount)) return false;
+  const double* p = list.positions.data();
+  float* pos = pos_.data();
+  for (size_t k = 0; k < pos_.size(); ++k) pos[k] = static_cast<float>(p[k]);
+  int32_t* out = faceIndex_.data();
+  for (size_t i = 0; i < indexCount; ++i) out[i] = index[i] - 1;
+  finishFaceBuild(materialIDs);
+  return true;
+}
+
+void vemo_IndexFaceSet::finishFaceBuild(const std::vector<int>* materialIDs) {
   buildEdgeList();
   updateVertexNormals();
-  if (materialIDs && materialIDs->size() == faces.size()) {
+  if (materialIDs && materialIDs->size() == static_cast<size_t>(faceCount_)) {
     std::copy(materialIDs->begin(), materialIDs->end(), faceMaterialID_.begin());
     faceMaterialUsed_ = true;
   }
-  return true;
 }
 
 bool vemo_IndexFaceSet::buildFromArrays(int faceCount, int vertsPerFace, const int* indices, int vertexCount,
@@ -244,19 +274,33 @@ void vemo_IndexFaceSet::buildEdgeList() {
     }
   for (size_t v = 0; v < static_cast<size_t>(vertexCount_); ++v) rowStart[v + 1] += rowStart[v];
   std::vector<int32_t> larger(indexCount);
-  std::vector<int32_t> fill(rowStart.begin(), rowStart.end() - 1);
   for (size_t base = 0; base < indexCount; base += corners)
     for (int k = 0; k < corners; ++k) {
       int32_t a = faceIndex_[base + k], b = faceIndex_[base + (k + 1) % corners];
-      larger[static_cast<size_t>(fill[static_cast<size_t>(std::min(a, b))]++)] = std::max(a, b);
+      larger[static_cast<size_t>(rowStart[static_cast<size_t>(std::min(a, b))]++)] = std::max(a, b);
     }
+  // Placing moved each row's start to the next row's; shift them back.
+  std::copy_backward(rowStart.begin(), rowStart.end() - 1, rowStart.end());
+  rowStart[0] = 0;
   edgeIndex_.clear();
   edgeIndex_.reserve(indexCount * 2);
+  // A short row is searched for repeats; a long one (the hub of a fan, an
+  // edge shared by many faces) marks the ends it has taken, or the search
+  // would grow with the square of the row.
+  std::vector<int32_t> takenInRow;
   for (int32_t v = 0; v < vertexCount_; ++v) {
     const int32_t* row = larger.data() + rowStart[static_cast<size_t>(v)];
     const int32_t length = rowStart[static_cast<size_t>(v) + 1] - rowStart[static_cast<size_t>(v)];
+    const bool marking = length > LONG_EDGE_ROW;
+    if (marking && takenInRow.empty()) takenInRow.assign(static_cast<size_t>(vertexCount_), -1);
     for (int32_t i = 0; i < length; ++i) {
-      if (std::find(row, row + i, row[i]) != row + i) continue;
+      if (marking) {
+        int32_t& taken = takenInRow[static_cast<size_t>(row[i])];
+        if (taken == v) continue;
+        taken = v;
+      } else if (std::find(row, row + i, row[i]) != row + i) {
+        continue;
+      }
       edgeIndex_.push_back(v);
       edgeIndex_.push_back(row[i]);
     }
@@ -270,10 +314,12 @@ void vemo_IndexFaceSet::buildVertexFaces() {
   for (int32_t index : faceIndex_) ++vertexFaceStart_[static_cast<size_t>(index) + 1];
   for (size_t v = 0; v < static_cast<size_t>(vertexCount_); ++v) vertexFaceStart_[v + 1] += vertexFaceStart_[v];
   vertexFaceList_.assign(faceIndex_.size(), 0);
-  std::vector<int32_t> fill(vertexFaceStart_.begin(), vertexFaceStart_.end() - 1);
   for (size_t i = 0; i < faceIndex_.size(); ++i)
-    vertexFaceList_[static_cast<size_t>(fill[static_cast<size_t>(faceIndex_[i])]++)] =
+    vertexFaceList_[static_cast<size_t>(vertexFaceStart_[static_cast<size_t>(faceIndex_[i])]++)] =
         static_cast<int32_t>(i / static_cast<size_t>(corners));
+  // Placing moved each vertex's start to the next vertex's; shift them back.
+  std::copy_backward(vertexFaceStart_.begin(), vertexFaceStart_.end() - 1, vertexFaceStart_.end());
+  vertexFaceStart_[0] = 0;
 }
 
 void vemo_IndexFaceSet::computeFaceNormal(int face) {
@@ -339,20 +385,13 @@ void vemo_IndexFaceSet::computeAllVertexNormals() {
   // Face normals must be current, including those around vertices moved
   // since the face normals were last brought up to date.
   updateFaceNormals();
-  const int corners = getCornerCount();
-  std::vector<double> sum(3 * static_cast<size_t>(vertexCount_), 0.0);
-  for (size_t i = 0; i < faceIndex_.size(); ++i) {
-    const float* n = &faceNormal_[3 * (i / static_cast<size_t>(corners))];
-    double* s = &sum[3 * static_cast<size_t>(faceIndex_[i])];
-    s[0] += n[0];
-    s[1] += n[1];
-    s[2] += n[2];
-  }
+  // The faces around each vertex are what later updates need too; summing
+  // through them saves a double-precision sum array for every vertex.
+  if (vertexFaceStart_.empty()) buildVertexFaces();
   vertexNormal_.assign(3 * static_cast<size_t>(vertexCount_), 0.0f);
   vertexNormalFlag_.assign(static_cast<size_t>(vertexCount_), 0);
   pendingVertices_.clear();
-  for (size_t v = 0; v < static_cast<size_t>(vertexCount_); ++v)
-    normalizeInto(sum[3 * v], sum[3 * v + 1], sum[3 * v + 2], &vertexNormal_[3 * v]);
+  for (int v = 0; v < vertexCount_; ++v) computeVertexNormal(v);
 }
 
 void vemo_IndexFaceSet::updateFaceNormals() {

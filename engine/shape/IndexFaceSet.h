@@ -64,6 +64,7 @@ public:
   // Building. Faces hold 1-based indices; the flag is not used here.
   bool buildFromFaces(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces,
                       const std::vector<int>* materialIDs, int flag) override;
+  bool buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag) override;
   bool buildFromArrays(int faceCount, int vertsPerFace, const int* indices, int vertexCount,
                        const vemo_Vector* positions, int order);
   // Copies the source's content and borrows its skin animation.
@@ -143,6 +144,8 @@ public:
 
 private:
   bool allocate(int faceCount, int vertsPerFace, int vertexCount);
+  // Edges, normals and material IDs of a face list just placed.
+  void finishFaceBuild(const std::vector<int>* materialIDs);
   void buildEdgeList();
   void buildVertexFaces();
   void computeFaceNormal(int face);

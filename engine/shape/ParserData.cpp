@@ -1,3 +1,17 @@
 #include "engine/shape/ParserData.h"
 
+#include "engine/math/Vector.h"
+
 vemo_ParserData::~vemo_ParserData() = default;
+
+bool vemo_ParserData::buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag) {
+  std::vector<vemo_Vector> vertices;
+  vertices.reserve(list.vertexCount());
+  for (size_t k = 0; k + 2 < list.positions.size(); k += 3)
+    vertices.emplace_back(list.positions[k], list.positions[k + 1], list.positions[k + 2]);
+  std::vector<std::vector<int>> faces;
+  faces.reserve(list.faceCount());
+  for (size_t f = 0; f < list.faceCount(); ++f)
+    faces.emplace_back(list.corners.begin() + list.faceStart[f], list.corners.begin() + list.faceStart[f + 1]);
+  return buildFromFaces(vertices, faces, materialIDs, flag);
+}

@@ -1,12 +1,26 @@
 #pragma once
 // The interface through which the model-file readers and writers fill and
 // dump a polygon shape; the index face set and the half-edge solid implement it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/shape/Shape.h"
 
 class vemo_Vector;
+
+// A reader's faces in flat arrays, so a file of millions of faces costs a few
+// allocations: vertex k (1-based) sits at positions[3k - 3 .. 3k - 1], and the
+// corners of face f are corners[faceStart[f] .. faceStart[f + 1]), each a
+// 1-based vertex number. faceStart begins with 0.
+struct vemo_FaceList {
+  std::vector<double> positions;
+  std::vector<int32_t> corners;
+  std::vector<int32_t> faceStart{0};
+
+  size_t vertexCount() const { return positions.size() / 3; }
+  size_t faceCount() const { return faceStart.size() - 1; }
+};
 
 class vemo_ParserData : public vemo_Shape {
 public:
@@ -17,6 +31,9 @@ public:
   virtual bool buildFromFaces(const std::vector<vemo_Vector>& vertices,
                               const std::vector<std::vector<int>>& faces,
                               const std::vector<int>* materialIDs, int flag) = 0;
+  // The same build from flat lists; unless a shape builds from them in bulk,
+  // they are turned into the per-face lists of buildFromFaces.
+  virtual bool buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag);
   virtual void clearData() = 0;
   virtual bool loadSMF(std::string fileName) = 0;
   virtual bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) = 0;

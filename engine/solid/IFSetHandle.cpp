@@ -1,6 +1,7 @@
 #include "engine/solid/IFSetHandle.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "engine/diag/ErrorQueue.h"
 #include "engine/solid/DataBase.h"
@@ -15,11 +16,16 @@ size_t slot(int32_t id) { return static_cast<size_t>(id); }
 
 vemo_IFSetHandle::~vemo_IFSetHandle() = default;
 
+uint64_t vemo_IFSetHandle::edgeKey(int32_t a, int32_t b) {
+  if (a > b) std::swap(a, b);
+  return uint64_t(uint32_t(a)) << 32 | uint32_t(b);
+}
+
 bool vemo_IFSetHandle::buildTopology(const std::vector<vemo_Vector>& positions,
                                      const std::vector<std::vector<int>>& faces, int flag) {
   if (!database_) return false;
   for (const vemo_Vector& p : positions) database_->newVertex().setPos(p);
-  VertexEdges vertexEdges(slot(database_->getVertexIDs().getHighestID()) + 1);
+  VertexEdges vertexEdges;
   useCount_.assign(slot(database_->getEdgeIDs().getHighestID()) + 1, 0);
   for (const std::vector<int>& face : faces) {
     if (!defineFace(face, vertexEdges, flag)) {
@@ -63,19 +69,16 @@ bool vemo_IFSetHandle::DefineNewEH(int fromID, int toID, VertexEdges& vertexEdge
     reportError(CLASS_NAME, "DefineNewEH", 1, "No Exist Vertex Error.");
     return false;
   }
-  if (flag == 1) {
-    for (int32_t edge : vertexEdges[slot(fromID)]) {
-      const vemo_EdgeData& e = database_->edgeData(edge);
-      int32_t otherEnd = database_->halfData(e.rH).v;
-      if (otherEnd == fromID) otherEnd = database_->halfData(e.lH).v;
-      if (otherEnd != toID) continue;
-      sides.push_back(e.lH);
-      if (++useCount_[slot(edge)] > 2) {
-        reportConflict(edge);
-        return false;
-      }
-      return true;
+  // With shared sides there is at most one edge between two vertices.
+  const auto shared = flag == 1 ? vertexEdges.find(edgeKey(fromID, toID)) : vertexEdges.end();
+  if (shared != vertexEdges.end()) {
+    const int32_t edge = shared->second;
+    sides.push_back(database_->edgeData(edge).lH);
+    if (++useCount_[slot(edge)] > 2) {
+      reportConflict(edge);
+      return false;
     }
+    return true;
   }
   // A new edge: its right half runs along this side, its left half the other way.
   const int32_t edge = database_->newEdge().getID();
@@ -89,8 +92,7 @@ bool vemo_IFSetHandle::DefineNewEH(int fromID, int toID, VertexEdges& vertexEdge
   database_->halfData(l).pE = edge;
   database_->vertexData(fromID).oneH = r;
   database_->vertexData(toID).oneH = l;
-  vertexEdges[slot(fromID)].push_back(edge);
-  vertexEdges[slot(toID)].push_back(edge);
+  if (flag == 1) vertexEdges.emplace(edgeKey(fromID, toID), edge);
   if (useCount_.size() <= slot(edge)) useCount_.resize(slot(edge) + 1, 0);
   useCount_[slot(edge)] = 1;
   sides.push_back(r);

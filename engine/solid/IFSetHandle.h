@@ -5,6 +5,7 @@
 // into cycles without a loop. A failed build empties the database and reports
 // "No Exist Vertex Error.", the edge conflict, or "Half Edge Count Error.".
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -13,8 +14,11 @@ class vemo_DataBase;
 
 class vemo_IFSetHandle {
 public:
-  // The IDs of the edges that end at each vertex, by vertex ID.
-  using VertexEdges = std::vector<std::vector<int32_t>>;
+  // Edge IDs by their two end vertex IDs (edgeKey), so finding the edge of a
+  // side takes the same time at a vertex of three edges as at the hub of a
+  // fan of thousands.
+  using VertexEdges = std::unordered_map<uint64_t, int32_t>;
+  static uint64_t edgeKey(int32_t a, int32_t b);
   // Half-edge IDs.
   using HalfList = std::vector<int32_t>;
 

@@ -110,6 +110,48 @@ TEST(ReaderTest, LoadOperationsReadFiles) {
   EXPECT_EQ(parser.getFailure(), "no target shape");
 }
 
+// The reader sizes its lists from the first megabyte or so; files whose
+// start says little or too much about the rest must still read whole.
+TEST(ReaderTest, StlFilesOfUnevenDensityReadWhole) {
+  const int facets = 15000;
+  std::string body;
+  for (int i = 0; i < facets; ++i) {
+    const std::string a = std::to_string(i) + " 0.5 " + std::to_string(-i);
+    body += facet(a.c_str(), "1 0 0", "0 1 0");
+  }
+  std::string padding;
+  while (padding.size() < (size_t(2) << 20)) padding += " solid padding without any keyword\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"facets first, then a long tail", "solid s\n" + body + padding},
+      {"a long head, then facets", "solid s\n" + padding + body},
+      {"facets on both sides", "solid s\n" + body + padding + body},
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeTemp("uneven.stl", c.text);
+    const size_t expectFaces = c.text.size() > body.size() + padding.size() + 100 ? 2 * facets : facets;
+    for (bool merge : {false, true}) {
+      FaceCollector target;
+      vemo_STLParser parser;
+      parser.setTarget(&target);
+      ASSERT_TRUE(parser.readSTLFile(path, merge)) << c.what;
+      ASSERT_EQ(target.faces.size(), expectFaces) << c.what;
+      ASSERT_EQ(target.vertices.size(), merge ? size_t(facets) + 2 : 3 * expectFaces) << c.what;
+      const int last = static_cast<int>(expectFaces) - 1;
+      const std::vector<int> lastFace =
+          merge ? std::vector<int>{facets + 2, 2, 3} : std::vector<int>{3 * last + 1, 3 * last + 2, 3 * last + 3};
+      EXPECT_EQ(target.faces.back(), lastFace) << c.what;
+      const vemo_Vector& p = target.vertices[static_cast<size_t>(lastFace[0] - 1)];
+      EXPECT_EQ(p.x, facets - 1.0) << c.what;
+      EXPECT_EQ(p.z, 1.0 - facets) << c.what;
+    }
+    std::remove(path.c_str());
+  }
+}
+
 TEST(ReaderTest, SmfNumberedFromZeroIsReadFromOne) {
   const std::string text = "#$vertices 4\n#$faces 2\nv 0 0 0\nv 1 0 0\nv 1 1 0\n  v 0 1 0\nf 0 1 2\n\tf 0 2 3";
   vemo_IndexFaceSet set;

@@ -60,3 +60,29 @@ TEST(TextInputTest, EmptyInputHasNoLines) {
   std::string_view line;
   EXPECT_FALSE(in.nextLine(line, 10));
 }
+
+TEST(TextInputTest, SizeAndOffsetFollowTheLinesHandedOut) {
+  const std::string text = "solid a\nvertex 1 2 3\nend";
+  const std::string path = ::testing::TempDir() + "textinput_offset.txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  vemo_TextInput memory(text.data(), text.size());
+  vemo_TextInput file;
+  ASSERT_TRUE(file.openFile(path));
+  for (vemo_TextInput* in : {&memory, &file}) {
+    EXPECT_EQ(in->getSize(), text.size());
+    EXPECT_EQ(in->getOffset(), 0u);
+    std::string_view line;
+    ASSERT_TRUE(in->nextLine(line, 100));
+    EXPECT_EQ(in->getOffset(), 8u);
+    ASSERT_TRUE(in->nextLine(line, 4));
+    EXPECT_EQ(in->getOffset(), 12u);
+    allLines(*in, 100);
+    EXPECT_EQ(in->getOffset(), text.size());
+    in->rewind();
+    EXPECT_EQ(in->getOffset(), 0u);
+  }
+  std::remove(path.c_str());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -482,4 +483,132 @@ TEST(IndexFaceSetAnimation, EmptyAnimationAndRestPositions) {
   set.applyAnimation(0.5);
   // An animation without influences places every vertex at the origin.
   expectNear(set.getVertexPosition(2), 0, 0, 0);
+}
+
+namespace {
+vemo_FaceList flatList(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces) {
+  vemo_FaceList list;
+  for (const vemo_Vector& p : vertices) list.positions.insert(list.positions.end(), {p.x, p.y, p.z});
+  for (const std::vector<int>& f : faces) {
+    list.corners.insert(list.corners.end(), f.begin(), f.end());
+    list.faceStart.push_back(static_cast<int32_t>(list.corners.size()));
+  }
+  return list;
+}
+
+template <class T>
+std::vector<T> arrayOf(const T* data, size_t count) {
+  return data ? std::vector<T>(data, data + count) : std::vector<T>();
+}
+
+void expectSameArrays(const vemo_IndexFaceSet& a, const vemo_IndexFaceSet& b, const char* what) {
+  const size_t v = static_cast<size_t>(a.getVertexCount()), f = static_cast<size_t>(a.getFaceCount());
+  ASSERT_EQ(v, static_cast<size_t>(b.getVertexCount())) << what;
+  ASSERT_EQ(f, static_cast<size_t>(b.getFaceCount())) << what;
+  ASSERT_EQ(a.getEdgeIndexCount(), b.getEdgeIndexCount()) << what;
+  // Bit for bit: the bulk build must not change a single rounding.
+  EXPECT_EQ(arrayOf(a.getPositionArray(), 3 * v), arrayOf(b.getPositionArray(), 3 * v)) << what;
+  EXPECT_EQ(arrayOf(a.getFaceIndexArray(), f * a.getCornerCount()), arrayOf(b.getFaceIndexArray(), f * b.getCornerCount()))
+      << what;
+  EXPECT_EQ(arrayOf(a.getEdgeIndexArray(), a.getEdgeIndexCount()), arrayOf(b.getEdgeIndexArray(), b.getEdgeIndexCount()))
+      << what;
+  EXPECT_EQ(arrayOf(a.getFaceNormalArray(), 3 * f), arrayOf(b.getFaceNormalArray(), 3 * f)) << what;
+  EXPECT_EQ(arrayOf(a.getVertexNormalArray(), 3 * v), arrayOf(b.getVertexNormalArray(), 3 * v)) << what;
+  EXPECT_EQ(arrayOf(a.getFaceMaterialIDArray(), f), arrayOf(b.getFaceMaterialIDArray(), f)) << what;
+  EXPECT_EQ(a.isFaceMaterialUsed(), b.isFaceMaterialUsed()) << what;
+}
+}  // namespace
+
+TEST(IndexFaceSet, FaceListBuildsWhatPerFaceListsBuild) {
+  vemo_IndexFaceSet grid;
+  buildGrid(grid, 9, 0.4);
+  std::vector<vemo_Vector> gridVertices;
+  std::vector<std::vector<int>> gridFaces;
+  for (int v = 0; v < grid.getVertexCount(); ++v) gridVertices.push_back(grid.getVertexPosition(v));
+  for (int f = 0; f < grid.getFaceCount(); ++f) {
+    gridFaces.push_back(grid.getFaceVertices(f));
+    for (int& n : gridFaces.back()) ++n;
+  }
+  const std::vector<vemo_Vector> bent = {{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0}, {0, 1, 0.3}, {2, 0, 0.1}, {2, 1, 0.2}};
+  const std::vector<int> ids = {4, 2};
+  struct Case {
+    const char* what;
+    std::vector<vemo_Vector> vertices;
+    std::vector<std::vector<int>> faces;
+    const std::vector<int>* ids;
+  };
+  const std::vector<Case> cases = {
+      {"shared vertices of a bumpy grid", gridVertices, gridFaces, nullptr},
+      {"bent quads with material IDs", bent, {{1, 2, 3, 4}, {2, 5, 6, 3}}, &ids},
+      {"a vertex twice in one face", bent, {{1, 2, 1}, {2, 5, 6}}, &ids},
+      {"unused vertices", bent, {{1, 2, 3}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    vemo_IndexFaceSet perFace, bulk;
+    ASSERT_TRUE(perFace.buildFromFaces(c.vertices, c.faces, c.ids, 1)) << c.what;
+    ASSERT_TRUE(bulk.buildFromFaceList(flatList(c.vertices, c.faces), c.ids, 1)) << c.what;
+    expectSameArrays(perFace, bulk, c.what);
+    perFace.moveVertex(1, 0.5, -0.5, 2.0);
+    bulk.moveVertex(1, 0.5, -0.5, 2.0);
+    perFace.updateNormals();
+    bulk.updateNormals();
+    expectSameArrays(perFace, bulk, c.what);
+  }
+}
+
+TEST(IndexFaceSet, FaceListRefusalsKeepTheEarlierContent) {
+  vemo_IndexFaceSet set;
+  buildSquare(set);
+  const std::vector<vemo_Vector> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const std::vector<vemo_Vector> four = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  struct Case {
+    const char* what;
+    vemo_FaceList list;
+  };
+  // Three triangles' corners, the starts claiming sizes 3, 2 and 4.
+  vemo_FaceList brokenStarts = flatList(four, {face(1, 2, 3), face(1, 3, 4), face(2, 3, 4)});
+  brokenStarts.faceStart[2] = 5;
+  const std::vector<Case> cases = {
+      {"mixed face sizes", flatList(four, {face(1, 2, 3), {1, 2, 3, 4}})},
+      {"quad after triangle sizes", flatList(four, {{1, 2, 3, 4}, face(1, 2, 3)})},
+      {"two vertices", flatList({{0, 0, 0}, {1, 0, 0}}, {face(1, 2, 1)})},
+      {"five corners", flatList(four, {{1, 2, 3, 4, 1}})},
+      {"two corners", flatList(four, {{1, 2}})},
+      {"index 0 in a 1-based list", flatList(three, {face(0, 1, 2)})},
+      {"index past the vertices", flatList(three, {face(1, 2, 4)})},
+      {"face starts out of step", brokenStarts},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(set.buildFromFaceList(c.list, nullptr, 1)) << c.what;
+    EXPECT_EQ(set.getVertexCount(), 4) << c.what;
+    EXPECT_EQ(set.getFaceVertices(1), (std::vector<int>{0, 2, 3})) << c.what;
+  }
+  EXPECT_TRUE(set.buildFromFaceList(flatList(three, {}), nullptr, 1));
+  EXPECT_EQ(set.getFaceCount(), 2);
+}
+
+// A hub vertex of a wide fan and an edge shared by many faces give edge rows
+// far longer than usual; each edge must still appear once, in the order of
+// the faces.
+TEST(IndexFaceSet, EdgesOfLongRowsAppearOnceInFaceOrder) {
+  const int spokes = 300;
+  std::vector<vemo_Vector> vertices = {{0, 0, 0}};
+  for (int i = 0; i <= spokes; ++i) vertices.emplace_back(std::cos(i * 0.02), std::sin(i * 0.02), 0);
+  std::vector<std::vector<int>> faces;
+  for (int i = 0; i < spokes; ++i) faces.push_back(face(1, i + 2, i + 3));
+  for (int i = 0; i < 50; ++i) faces.push_back(face(2, 3, 4 + i));
+  vemo_IndexFaceSet set;
+  ASSERT_TRUE(set.buildFromFaces(vertices, faces, nullptr, 1));
+  std::vector<int32_t> expected;
+  for (int v = 0; v < static_cast<int>(vertices.size()); ++v) {
+    std::vector<int32_t> row;
+    for (const std::vector<int>& f : faces)
+      for (size_t k = 0; k < 3; ++k) {
+        const int a = f[k] - 1, b = f[(k + 1) % 3] - 1;
+        if (std::min(a, b) == v && std::find(row.begin(), row.end(), std::max(a, b)) == row.end())
+          row.push_back(std::max(a, b));
+      }
+    for (int32_t end : row) expected.insert(expected.end(), {v, end});
+  }
+  EXPECT_EQ(arrayOf(set.getEdgeIndexArray(), set.getEdgeIndexCount()), expected);
 }

@@ -173,3 +173,27 @@ TEST(IFSetHandle, TheDiscHasOneBoundaryCycleAroundItsRim) {
 }
 
 }  // namespace
+
+// Two hubs joined to every vertex of a wide ring: each side is looked up
+// among thousands of edges at a hub and must still find its partner.
+TEST(IFSetHandle, HubsOfWideFansShareTheirSides) {
+  const int ring = 3000;
+  std::vector<vemo_Vector> positions = {{0, 0, 1}, {0, 0, -1}};
+  for (int i = 0; i < ring; ++i) positions.emplace_back(std::cos(i * 0.002), std::sin(i * 0.002), 0);
+  Faces faces;
+  for (int i = 0; i < ring; ++i) {
+    const int a = 3 + i, b = 3 + (i + 1) % ring;
+    faces.push_back({1, a, b});
+    faces.push_back({2, b, a});
+  }
+  vemo_DataBase db;
+  vemo_IFSetHandle builder(&db);
+  ErrorCapture errors;
+  ASSERT_TRUE(builder.buildTopology(positions, faces, 1));
+  EXPECT_TRUE(noErrors(errors));
+  EXPECT_EQ(db.countVertices(), ring + 2);
+  EXPECT_EQ(db.countEdges(), 3 * ring);
+  EXPECT_EQ(db.countLoops(), 2 * ring);
+  EXPECT_EQ(boundaryHalves(db), 0);
+  EXPECT_TRUE(db.Check());
+}
