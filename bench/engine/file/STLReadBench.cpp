@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "GridSTL.h"
 #include "engine/shape/IndexFaceSet.h"
 
 #ifdef VEMO_HAVE_ASSIMP
@@ -24,26 +25,11 @@ double cpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// A 1000 × 500 grid of quads, two facets each, written once per run.
+// Written once per run; a failed write shows as failed reads below.
 const std::string& stlFile() {
   static const std::string path = [] {
     const std::string name = "/tmp/vemo_bench_1m_facets.stl";
-    FILE* f = std::fopen(name.c_str(), "w");
-    std::fputs("solid grid\n", f);
-    for (int i = 0; i < FACETS / 2; ++i) {
-      const double x = i % 1000 * 0.01, y = i / 1000 * 0.01, d = 0.01;
-      const double z0 = 0.001 * (i % 7), z1 = 0.001 * (i % 5);
-      std::fprintf(f,
-                   " facet normal 0 0 1\n  outer loop\n   vertex %e %e %e\n   vertex %e %e %e\n   vertex %e %e %e\n"
-                   "  endloop\n endfacet\n",
-                   x, y, z0, x + d, y, z1, x + d, y + d, z0);
-      std::fprintf(f,
-                   " facet normal 0 0 1\n  outer loop\n   vertex %e %e %e\n   vertex %e %e %e\n   vertex %e %e %e\n"
-                   "  endloop\n endfacet\n",
-                   x, y, z0, x + d, y + d, z0, x, y + d, z1);
-    }
-    std::fputs("endsolid grid\n", f);
-    std::fclose(f);
+    if (!writeGridSTL(name, FACETS)) std::fprintf(stderr, "could not write %s\n", name.c_str());
     return name;
   }();
   return path;
