@@ -2,8 +2,12 @@
 // and depth pictures and the tracked skeleton, until the user closes it.
 #include <FL/Fl_Window.H>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/ViewerContent.h"
@@ -13,6 +17,22 @@
 namespace {
 constexpr int WINDOW_W = 960;
 constexpr int WINDOW_H = 544;
+
+// libfreenect's replay library gives up with exit() on the sensor thread. The
+// process's teardown (the GL driver's exit handlers, static objects) must not
+// then run while the drawing thread still draws: a handler registered after
+// them runs first and ends the process at once with the library's code.
+// Registered again once the first frame has made the GL driver's handlers.
+void endAtOnceOnExitFromAnotherThread() {
+  static const std::thread::id drawingThread = std::this_thread::get_id();
+  on_exit(
+      [](int status, void*) {
+        if (std::this_thread::get_id() == drawingThread) return;
+        std::fflush(nullptr);
+        _exit(status);
+      },
+      nullptr);
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -31,6 +51,7 @@ int main(int argc, char* argv[]) {
   if (!options.replayFolder.empty()) options.replayFolder = std::filesystem::absolute(options.replayFolder).string();
   platform::setSensorSettings(applyOptions(options, platform::sensorSettingsFromEnvironment()));
 
+  endAtOnceOnExitFromAnotherThread();
   ViewerContent content;
   if (!options.recordFolder.empty() && !content.startRecording(options.recordFolder)) return COMMAND_LINE_ERROR;
   if (!content.startUp()) return -1;
@@ -45,7 +66,9 @@ int main(int argc, char* argv[]) {
     app.open();
     content.setUpAfterOpen(app);
 
-    while (app.update()) content.frameStep();
+    bool running = app.update();
+    endAtOnceOnExitFromAnotherThread();
+    for (; running; running = app.update()) content.frameStep();
 
     content.tearDown();
   }
