@@ -16,10 +16,10 @@
 #include "engine/file/STLParser.h"
 #include "engine/file/VRMLParser.h"
 #include "engine/math/Vector.h"
-#include "engine/shape/ParserData.h"
+#include "tests/support/ListTarget.h"
 
 namespace {
-class CheckingTarget : public vemo_ParserData {
+class CheckingTarget : public ListTarget {
 public:
   bool checkNumbers = true;
   bool buildFromFaces(const std::vector<vemo_Vector>& v, const std::vector<std::vector<int>>& faces,
@@ -30,21 +30,6 @@ public:
         if (checkNumbers && (n < 1 || n > static_cast<int>(v.size()))) std::abort();
     return true;
   }
-  void clearData() override {}
-  bool loadSMF(std::string) override { return false; }
-  bool loadVRML(std::string, bool, bool) override { return false; }
-  bool loadSTL(std::string, bool, double) override { return false; }
-  bool loadHRC(std::string) override { return false; }
-  bool loadRDS(std::string, bool) override { return false; }
-  bool loadDXF(std::string, bool) override { return false; }
-  bool loadMQO(std::string, std::string, int, int, int) override { return false; }
-  bool saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&, const vemo_Material*,
-                bool) override {
-    return false;
-  }
-  bool saveVRML(std::string, const vemo_Material*, bool) override { return false; }
-  bool saveSTL(std::string) override { return false; }
-  bool saveDXF(std::string, bool) override { return false; }
 };
 }  // namespace
 

@@ -12,10 +12,10 @@
 #include "engine/file/D3DXParser.h"
 #include "engine/math/Vector.h"
 #include "engine/shape/D3DXAnimation.h"
-#include "engine/shape/ParserData.h"
+#include "tests/support/ListTarget.h"
 
 namespace {
-class CheckingTarget : public vemo_ParserData {
+class CheckingTarget : public ListTarget {
 public:
   size_t vertexCount = 0;
   bool buildFromFaces(const std::vector<vemo_Vector>& v, const std::vector<std::vector<int>>& faces,
@@ -28,21 +28,6 @@ public:
     vertexCount = v.size();
     return !faces.empty();
   }
-  void clearData() override {}
-  bool loadSMF(std::string) override { return false; }
-  bool loadVRML(std::string, bool, bool) override { return false; }
-  bool loadSTL(std::string, bool, double) override { return false; }
-  bool loadHRC(std::string) override { return false; }
-  bool loadRDS(std::string, bool) override { return false; }
-  bool loadDXF(std::string, bool) override { return false; }
-  bool loadMQO(std::string, std::string, int, int, int) override { return false; }
-  bool saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&, const vemo_Material*,
-                bool) override {
-    return false;
-  }
-  bool saveVRML(std::string, const vemo_Material*, bool) override { return false; }
-  bool saveSTL(std::string) override { return false; }
-  bool saveDXF(std::string, bool) override { return false; }
 };
 }  // namespace
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
-#include "engine/shape/ParserData.h"
+#include "support/ListTarget.h"
 
-class FaceCollector : public vemo_ParserData {
+class FaceCollector : public ListTarget {
 public:
   bool buildFromFaces(const std::vector<vemo_Vector>& v, const std::vector<std::vector<int>>& f,
                       const std::vector<int>* ids, int flag) override {
@@ -19,20 +19,6 @@ public:
     return true;
   }
   void clearData() override { ++clears; }
-  bool loadSMF(std::string) override { return false; }
-  bool loadVRML(std::string, bool, bool) override { return false; }
-  bool loadSTL(std::string, bool, double) override { return false; }
-  bool loadHRC(std::string) override { return false; }
-  bool loadRDS(std::string, bool) override { return false; }
-  bool loadDXF(std::string, bool) override { return false; }
-  bool loadMQO(std::string, std::string, int, int, int) override { return false; }
-  bool saveVRML(std::string, const std::vector<double>&, const std::vector<vemo_Vector>&, const vemo_Material*,
-                bool) override {
-    return false;
-  }
-  bool saveVRML(std::string, const vemo_Material*, bool) override { return false; }
-  bool saveSTL(std::string) override { return false; }
-  bool saveDXF(std::string, bool) override { return false; }
 
   size_t cornerCount() const {
     size_t n = 0;
