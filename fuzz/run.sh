@@ -21,7 +21,7 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j2 --target $(printf 'fuzz_%s ' "${targets[@]}")
+cmake --build build-fuzz -j2 --target make_DataFileSeeds $(printf 'fuzz_%s ' "${targets[@]}")
 
 seeds=build-fuzz/seeds
 mkdir -p "$seeds"/Bmp "$seeds"/Png "$seeds"/Jpeg build-fuzz/artifacts
