@@ -78,6 +78,7 @@ void PointCloudModel::update(const uint16_t* depth, const vemo_Image* color) {
       } else {
         std::memcpy(c, &playerColors[value], 4);
       }
+      c[3] = 255;
       ++count;
     }
   }
@@ -120,6 +121,11 @@ void PointCloudModel::afterDraw() {
   // Smoothed points cost a software rasteriser several times the square
   // ones, and 76,800 of them touching each other gain nothing from it.
   glDisable(GL_POINT_SMOOTH);
+  // Every point is opaque (update sets alpha), so blending and the alpha test would
+  // leave the same pixels; without them the rasteriser skips reading the
+  // colour buffer back.
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
   glPointSize(POINT_SIZE);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);

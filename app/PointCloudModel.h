@@ -5,8 +5,9 @@
 // inside the player's points. Each point takes the colour the colour camera
 // saw there, or the depth picture's player colour while no colour frame has
 // come. The arrays are sized once for the whole 320 x 240 frame and drawn
-// as square 2-pixel points, unlit, from a buffer object that each new frame
-// is streamed into; the model is not pickable. Reports nothing.
+// as square 2-pixel points, unlit and opaque (so without blending), from a
+// buffer object that each new frame is streamed into; the model is not
+// pickable. Reports nothing.
 //
 // Intrinsics: the depth camera's nominal focal length, 285.63 pixels at
 // 320 x 240 (571.26 at 640 x 480, a 58.5 degree horizontal field of view) as

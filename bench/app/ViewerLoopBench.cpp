@@ -6,6 +6,7 @@
 // same loop with each part of the scene left out in turn, for the share of
 // the frame's CPU each part costs. And the same loop while recording, with
 // the recorder's written and dropped frames; and with the point cloud shown.
+// Every loop runs its first second before anything is counted.
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl_Window.H>
@@ -53,6 +54,19 @@ void openViewer(vemout_ApplicationWindow& app, ViewerContent& content) {
   content.setUpAfterOpen(app);
 }
 
+// The loop's first second, run before anything is tallied: it maps the
+// window and makes the driver compile a program for every new combination
+// of drawing state, steps that can each take longer than a frame and are
+// not what a running viewer costs. Returns the frames it drew.
+int warmUp(vemout_ApplicationWindow& app, ViewerContent& content) {
+  int draws = 0;
+  for (int i = 0; i < BLOCK_FRAMES && app.update(); ++i) {
+    content.frameStep();
+    draws += app.getPacer().shouldDraw();
+  }
+  return draws;
+}
+
 // Wall and CPU time since the last block ended, added to a tally.
 class BlockClock {
 public:
@@ -90,6 +104,7 @@ bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, boo
   vemout_ApplicationWindow app;
   openViewer(app, content);
   content.showPointCloud(pointCloud);
+  state.counters["warm_up_drawn"] = warmUp(app, content);
 
   bool gridOn = true;
   int inBlock = 0;
@@ -168,6 +183,7 @@ void BM_ViewerLoopParts(benchmark::State& state) {
   vemout_ApplicationWindow app;
   openViewer(app, content);
   SceneParts parts(app, content);
+  warmUp(app, content);
   constexpr int VARIANTS = SceneParts::COUNT + 2;
   Tally tally[VARIANTS];
   int variant = 0, inBlock = 0;

@@ -804,6 +804,8 @@ TEST(ViewerScene, TheCloudLeavesTheEnginesStateAloneAndShowsAgainInARecreatedWin
   vemo_Window* render = viewer.app->getRenderWindow();
   render->make_current();
   EXPECT_TRUE(glIsEnabled(GL_POINT_SMOOTH));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
   GLint bound = -1;
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
   EXPECT_EQ(bound, 0);

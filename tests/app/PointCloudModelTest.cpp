@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/PointCloudModel.h"
+#include "engine/image/Image.h"
+
+namespace {
+
+constexpr int W = PointCloudModel::WIDTH, H = PointCloudModel::HEIGHT;
+
+// The cloud is drawn without blending, which leaves the same pixels only
+// while every point is opaque: a colour picture whose alpha bytes are zero
+// (as a producer may leave them) must not make points transparent.
+TEST(PointCloudModel, EveryPointIsOpaqueWhateverTheColourPictureHolds) {
+  std::vector<uint16_t> depth(static_cast<size_t>(W) * H, static_cast<uint16_t>(2000 << 3));
+  vemo_Image transparent(640, 480);
+  ASSERT_NE(transparent.getBufPointer(), nullptr);
+  const vemo_Dimension* buffer = transparent.getBufferSize();
+  std::memset(transparent.getBufPointer(), 0x40, static_cast<size_t>(buffer->w) * buffer->h * 4);
+  for (size_t i = 3; i < static_cast<size_t>(buffer->w) * buffer->h * 4; i += 4) transparent.getBufPointer()[i] = 0;
+
+  const vemo_Image* pictures[] = {&transparent, nullptr};
+  for (const vemo_Image* picture : pictures) {
+    SCOPED_TRACE(picture != nullptr ? "colour picture with alpha 0" : "no colour picture");
+    PointCloudModel cloud;
+    cloud.update(depth.data(), picture);
+    ASSERT_EQ(cloud.getCloudSize(), W * H);
+    int notOpaque = 0, fromPicture = 0;
+    for (int i = 0; i < cloud.getCloudSize(); ++i) {
+      const uint8_t* rgba = cloud.getCloudColors() + 4 * i;
+      notOpaque += rgba[3] != 255;
+      fromPicture += rgba[0] == 0x40 && rgba[1] == 0x40 && rgba[2] == 0x40;
+    }
+    EXPECT_EQ(notOpaque, 0);
+    // At 2 m the picture is 7 colour pixels to the left, so all but the
+    // leftmost depth columns take the picture's colour.
+    if (picture != nullptr) EXPECT_GT(fromPicture, W * H * 9 / 10);
+    else EXPECT_EQ(fromPicture, 0);
+  }
+}
+
+}  // namespace
