@@ -20,10 +20,16 @@ constexpr int DISPLAY_TRIES = 20;
 constexpr int START_TIMEOUT_MS = 20000;
 constexpr int STOP_TIMEOUT_MS = 10000;
 constexpr int PROBE_TIMEOUT_MS = 1000;
+constexpr int FOCUS_TIMEOUT_MS = 10000;
 const char* const XORG = "/usr/bin/Xorg";
 const char* const DUMMY_DRIVER = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
 const char* const OPENBOX = "/usr/bin/openbox";
 const char* const XDOTOOL = "/usr/bin/xdotool";
+
+// The program under test maps, re-creates and destroys its windows while
+// they are looked at; a request on one that is not there (any more) fails,
+// which Xlib's default handler would make fatal to the test.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -111,6 +117,7 @@ bool XorgDesktop::startServer(const std::string& configFile, int number) {
         if (!server_->started() || server_->waitExit(0, exitCode) || server_->pid() <= 0) return true;
         if (lockOwner(number) != server_->pid()) return false;
         display_ = XOpenDisplay(name_.c_str());
+        if (display_) XSetErrorHandler(ignoreError);
         return display_ != nullptr;
       },
       START_TIMEOUT_MS);
@@ -200,9 +207,13 @@ Window XorgDesktop::createWindow(const std::string& title, const ScreenRect& rec
   return window;
 }
 
-void XorgDesktop::giveFocus(Window window) const {
+bool XorgDesktop::giveFocus(Window window) const {
+  // A window manager maps a client some time after the client asked; a
+  // window that is not viewable cannot take the focus.
+  if (!waitUntil([&] { return isViewable(window); }, FOCUS_TIMEOUT_MS)) return false;
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);
+  return true;
 }
 
 Window XorgDesktop::focus() const {

@@ -49,7 +49,9 @@ public:
   // A plain titled window that asks to be placed at the given position.
   Window createWindow(const std::string& title, const ScreenRect& rect) const;
   bool isViewable(Window window) const;
-  void giveFocus(Window window) const;
+  // Waits until the window is viewable, then focuses it; false when it did
+  // not become viewable in time.
+  bool giveFocus(Window window) const;
   Window focus() const;
   // Runs xdotool with these arguments on this desktop; true when it succeeded.
   bool xdotool(const std::string& arguments) const;

@@ -220,7 +220,7 @@ TEST_P(FullscreenXorg, AltEnterSwitchesToTheSmallestFittingModeAndBackWithEveryW
   startViewer();
   if (HasFatalFailure()) return;
   ScreenRect viewerBefore = viewerPlacement();
-  desktop().giveFocus(viewerWindow());
+  ASSERT_TRUE(desktop().giveFocus(viewerWindow())) << "the viewer's window did not show";
 
   EXPECT_TRUE(pressAltEnter([&] { return mode() == FULLSCREEN_MODE; })) << mode();
   EXPECT_TRUE(becomes(FULLSCREEN_MODE, [&] { return viewerPlacement(); })) << viewerPlacement();
@@ -238,7 +238,7 @@ TEST_P(FullscreenXorg, AltEnterSwitchesToTheSmallestFittingModeAndBackWithEveryW
 TEST_P(FullscreenXorg, ClosingTheViewerInFullscreenLeavesTheDesktopAtItsMode) {
   startViewer();
   if (HasFatalFailure()) return;
-  desktop().giveFocus(viewerWindow());
+  ASSERT_TRUE(desktop().giveFocus(viewerWindow())) << "the viewer's window did not show";
   ASSERT_TRUE(pressAltEnter([&] { return mode() == FULLSCREEN_MODE; })) << mode();
 
   closeViewer();
