@@ -10,6 +10,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/FakenectRecording.h"
+#include "support/FileText.h"
 
 using platform::SensorChoice;
 
@@ -123,12 +124,12 @@ TEST(CommandLine, TheViewerEndsWithCodeTwoAndOneLine) {
     int exitCode = -1;
     ASSERT_TRUE(viewer.waitExit(30000, exitCode)) << arguments[0];
     EXPECT_EQ(exitCode, COMMAND_LINE_ERROR) << arguments[0];
-    EXPECT_EQ(ChildProcess::readFile(output), text);
+    EXPECT_EQ(readFile(output), text);
   }
   ChildProcess help(VEMO_VIEWER_PATH, {"DISPLAY="}, {"--help"}, output);
   int exitCode = -1;
   ASSERT_TRUE(help.waitExit(30000, exitCode));
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(ChildProcess::readFile(output), VIEWER_USAGE);
+  EXPECT_EQ(readFile(output), VIEWER_USAGE);
   std::remove(output.c_str());
 }

@@ -21,6 +21,7 @@
 #include "support/Display.h"
 #include "support/FakenectRecording.h"
 #include "support/XClient.h"
+#include "support/FileText.h"
 
 using namespace platform;
 
@@ -232,7 +233,7 @@ TEST_F(RecorderFolder, LibfreenectsViewerShowsTheRecordedColourPicture) {
   ChildProcess glview(GLVIEW, {std::string("LD_LIBRARY_PATH=") + REPLAY_LIBRARY_DIR, "FAKENECT_PATH=" + folder}, {},
                       parent + "/glview-output.txt");
   const Window window = x.waitForWindow("LibFreenect", 20000);
-  ASSERT_NE(window, 0u) << ChildProcess::readFile(parent + "/glview-output.txt");
+  ASSERT_NE(window, 0u) << readFile(parent + "/glview-output.txt");
   size_t matching = 0;
   for (int tries = 0; tries < 40 && matching < size_t(COLOR_WIDTH) * COLOR_HEIGHT * 99 / 100; ++tries) {
     usleep(250000);

@@ -35,6 +35,7 @@
 #include "support/FakenectRecording.h"
 #include "support/XClient.h"
 #include "util/ApplicationWindow.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -497,7 +498,7 @@ TEST(ViewerScene, SnapshotAndRecordingKeys) {
   auto printedAfter = [&](const std::string& prefix) {
     std::string text;
     for (int tries = 0; tries < 100; ++tries) {
-      text = ChildProcess::readFile(output);
+      text = readFile(output);
       const size_t at = text.find(prefix);
       if (at != std::string::npos && text.find('\n', at) != std::string::npos)
         return text.substr(at + prefix.size(), text.find('\n', at) - at - prefix.size());
@@ -791,9 +792,9 @@ TEST(ViewerScene, ThePointCloudTurnsWithTheCamera) {
 }
 
 // The cloud streams its points into a buffer object of the window's context,
-// drawn as square points: its drawing leaves the engine's point smoothing on
-// and no buffer bound, and a re-created render window, with a new context,
-// shows the cloud again.
+// drawn as opaque square points: its drawing leaves the engine's point
+// smoothing, blending and alpha test on and no buffer bound, and a re-created
+// render window, with a new context, shows the cloud again.
 TEST(ViewerScene, TheCloudLeavesTheEnginesStateAloneAndShowsAgainInARecreatedWindow) {
   VEMO_REQUIRE_DISPLAY();
   InProcessViewer viewer;

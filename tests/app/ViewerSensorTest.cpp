@@ -14,6 +14,7 @@
 #include "support/Display.h"
 #include "support/FakenectRecording.h"
 #include "support/XClient.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ TEST(ViewerWithReplayLibrary, EndsWithTheLibrarysCodeWhenItGivesUp) {
                         {}, output);
     ASSERT_TRUE(viewer.started());
     int exitCode = -1;
-    ASSERT_TRUE(viewer.waitExit(30000, exitCode)) << "no normal exit: " << ChildProcess::readFile(output);
-    EXPECT_EQ(exitCode, 1) << ChildProcess::readFile(output);
-    const std::string text = ChildProcess::readFile(output);
+    ASSERT_TRUE(viewer.waitExit(30000, exitCode)) << "no normal exit: " << readFile(output);
+    EXPECT_EQ(exitCode, 1) << readFile(output);
+    const std::string text = readFile(output);
     EXPECT_NE(text.find("Error: Cannot open file"), std::string::npos) << text;
     EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << text;
     EXPECT_EQ(text.find("terminate called"), std::string::npos) << text;

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/Clock.h"
 
@@ -28,11 +26,6 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
   }
   execv(path.c_str(), argv.data());
   _exit(127);
-}
-
-std::string ChildProcess::readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 ChildProcess::~ChildProcess() {

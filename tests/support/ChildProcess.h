@@ -22,8 +22,6 @@ public:
   bool stop(int signal, int timeoutMs);
   pid_t pid() const { return pid_; }
 
-  // The whole content of a file, for reading a child's output.
-  static std::string readFile(const std::string& path);
   // The path of the running test program, for running parts of it in a child.
   static std::string thisProgram();
 

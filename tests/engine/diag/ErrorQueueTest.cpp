@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/diag/ErrorQueue.h"
 #include "support/ErrorCapture.h"
+#include "support/FileText.h"
 
 #include <vector>
 
@@ -28,13 +27,6 @@ protected:
     setErrorMode(ERROR_MODE_DROP);
   }
 };
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string tempPath(const char* name) {
   return std::string(::testing::TempDir()) + name + std::to_string(getpid());

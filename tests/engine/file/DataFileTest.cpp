@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,10 @@
 #include "engine/shape/Palette.h"
 #include "engine/solid/Solid.h"
 #include "support/ErrorCapture.h"
+#include "support/FileText.h"
 
 namespace {
 std::string temp(const char* name) { return ::testing::TempDir() + name; }
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Three vertex slots (2 free), one half-edge, one edge, one loop, with a
 // material, a point size and a line width: small enough to spell out.
@@ -219,7 +212,7 @@ TEST_P(DataFileModes, FileLargerThanOneBlockIsReadInPieces) {
   s.buildSphere(48, 2.0);
   const std::string path = temp(GetParam() == DATA_TEXT ? "datafile_big.txt" : "datafile_big.bin");
   ASSERT_TRUE(s.writeData(path, GetParam()));
-  ASSERT_GT(slurp(path).size(), size_t(3) << 20);
+  ASSERT_GT(readFile(path).size(), size_t(3) << 20);
   vemo_Solid t;
   ASSERT_TRUE(t.readData(path, true));
   expectSameStore(*s.getDataBase(), *t.getDataBase(), GetParam() == DATA_TEXT ? 1e-5 : 0.0);

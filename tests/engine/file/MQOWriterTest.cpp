@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,15 +9,9 @@
 #include "engine/shape/IndexFaceSet.h"
 #include "engine/shape/Material.h"
 #include "engine/solid/Solid.h"
+#include "support/FileText.h"
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string temp(const char* name) { return ::testing::TempDir() + name; }
 
 size_t count(const std::string& text, const std::string& part) {
@@ -40,7 +33,7 @@ TEST(MQOWriterTest, FaceSetWithoutPaletteHasNoMaterialChunk) {
   ASSERT_TRUE(set.buildFromFaces(v, {{1, 2, 3}}, nullptr, 1));
   const std::string path = temp("tri.mqo");
   ASSERT_TRUE(set.saveMQO(path));
-  EXPECT_EQ(slurp(path),
+  EXPECT_EQ(readFile(path),
             "Metasequoia Document\n"
             "Format Text Ver 1.0\n"
             "\n"
@@ -74,7 +67,7 @@ TEST(MQOWriterTest, MaterialLinesNormaliseTheDiffuseColour) {
   set.setFaceMaterialID(5, 1);
   const std::string path = temp("materials.mqo");
   ASSERT_TRUE(set.saveMQO(path));
-  const std::string text = slurp(path);
+  const std::string text = readFile(path);
   EXPECT_NE(text.find("Material 3 {\n"
                       "\t\"mate0\" col(1.000 0.500 0.000 0.500) dif(0.500) amb(0.300) emi(0.250) spc(0.700) "
                       "power(12.50)\n"
@@ -138,7 +131,7 @@ TEST(MQOWriterTest, SolidVerticesAreNumberedAcrossIDGaps) {
   ASSERT_TRUE(solid.dropVertex(2));
   const std::string path = temp("gaps.mqo");
   ASSERT_TRUE(solid.saveMQO(path));
-  const std::string text = slurp(path);
+  const std::string text = readFile(path);
   EXPECT_NE(text.find("\tvertex 3 {\n\t\t0.0000 0.0000 0.0000\n\t\t1.0000 0.0000 0.0000\n\t\t0.0000 1.0000 0.0000\n"),
             std::string::npos)
       << text;
@@ -156,7 +149,7 @@ TEST(MQOWriterTest, SolidPentagonIsWrittenAsItsTesselation) {
   second.setLoopTesselateMode(1);
   const std::string path = temp("pentagon.mqo");
   ASSERT_TRUE(solid.saveMQO(path));
-  const std::string text = slurp(path);
+  const std::string text = readFile(path);
   EXPECT_NE(text.find("\tface 6 {\n"), std::string::npos) << text;
   EXPECT_EQ(count(text, "\t\t3 V("), 6u);
   EXPECT_EQ(first.getLoopTesselateMode(), 0);
@@ -183,13 +176,13 @@ TEST(MQOWriterTest, FailuresWithoutShapeDatabaseOrFile) {
     vemo_Solid solid;
     solid.setDataBase(nullptr);
     EXPECT_FALSE(solid.saveMQO(path));
-    EXPECT_EQ(slurp(path), "");
+    EXPECT_EQ(readFile(path), "");
   }
   {
     std::ofstream(path) << "old content";
     vemo_MQOOut none;
     EXPECT_FALSE(none.writeMQOFile(path));
-    EXPECT_EQ(slurp(path), "");
+    EXPECT_EQ(readFile(path), "");
   }
   vemo_IndexFaceSet set;
   set.buildBlock(1, 1, 1);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/file/DXFOut.h"
@@ -11,15 +9,9 @@
 #include "engine/shape/IndexFaceSet.h"
 #include "engine/shape/Material.h"
 #include "engine/solid/Solid.h"
+#include "support/FileText.h"
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string temp(const char* name) { return ::testing::TempDir() + name; }
 
 // A square pyramid: four triangles and a quadrilateral base, closed.
@@ -74,7 +66,7 @@ TEST(WriterTest, SolidRoundTripsWithPolygonsAndNormals) {
   const std::string stl = temp("solid.stl"), wrl = temp("solid.wrl");
   ASSERT_TRUE(solid.saveSTL(stl));
   ASSERT_TRUE(solid.saveVRML(wrl, nullptr, false));
-  const std::string text = slurp(stl);
+  const std::string text = readFile(stl);
   EXPECT_NE(text.find(" facet normal 0.000000e+00 0.000000e+00 -1.000000e+00\n  outer loop\n"), std::string::npos);
   for (const std::string& path : {stl, wrl}) {
     vemo_Solid back;
@@ -91,7 +83,7 @@ TEST(WriterTest, VrmlLayoutOfATriangleWithoutMaterial) {
   ASSERT_TRUE(tri.buildFromFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}}, nullptr, 1));
   const std::string path = temp("tri.wrl");
   ASSERT_TRUE(vemo_VRMLOut(&tri).writeVRMLFile(path, nullptr, true));
-  const std::string text = slurp(path);
+  const std::string text = readFile(path);
   EXPECT_EQ(text.find("appearance"), std::string::npos);
   EXPECT_NE(text.find("\t\t\t\t\tpoint [\n\t\t\t\t\t\t0.000000 0.000000 0.000000,\n\t\t\t\t\t\t1.000000 0.000000 "
                       "0.000000,\n\t\t\t\t\t\t0.000000 1.000000 0.000000\n\t\t\t\t\t]\n"),
@@ -111,7 +103,7 @@ TEST(WriterTest, VrmlMaterialAndAnimationBlocks) {
   const std::string path = temp("anim.wrl");
   ASSERT_TRUE(tri.saveVRML(path, {0.0, 1.0}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, {0, 2, 0}}, &m,
                            false));
-  const std::string text = slurp(path);
+  const std::string text = readFile(path);
   EXPECT_NE(text.find("\t\t\t\t\tambientIntensity\t0.600000\n\t\t\t\t\tdiffuseColor\t0.500000 0.250000 0.000000\n"),
             std::string::npos);
   EXPECT_NE(text.find("\t\t\t\t\tshininess\t0.500000\n"), std::string::npos);
@@ -135,7 +127,7 @@ TEST(WriterTest, SolidQuadSplitsWithTriFlag) {
   } cases[] = {{true, "\t\t\t\t\t\t0, 1, 3, -1,\n\t\t\t\t\t\t3, 1, 2, -1"}, {false, "\t\t\t\t\t\t0, 1, 2, 3, -1"}};
   for (const Case& c : cases) {
     ASSERT_TRUE(square.saveVRML(path, nullptr, c.triFlag));
-    const std::string text = slurp(path);
+    const std::string text = readFile(path);
     const size_t loop = text.find("coordIndex [\n");
     ASSERT_NE(loop, std::string::npos);
     std::string first = text.substr(loop + 13);
@@ -152,11 +144,11 @@ TEST(WriterTest, DxfCornerCodes) {
   const std::string path = temp("tri.dxf");
   const std::string corner2 = " 12\n0.000000\n 22\n1.000000\n 32\n0.000000\n";
   ASSERT_TRUE(tri.saveDXF(path, false));
-  EXPECT_EQ(slurp(path), " 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Velmoro ToolKit\n 0\n3DFACE\n 8\nlayer1\n"
+  EXPECT_EQ(readFile(path), " 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Velmoro ToolKit\n 0\n3DFACE\n 8\nlayer1\n"
                          " 10\n0.000000\n 20\n0.000000\n 30\n0.000000\n 11\n1.000000\n 21\n0.000000\n 31\n0.000000\n" +
                              corner2 + " 13\n0.000000\n 23\n1.000000\n 33\n0.000000\n 0\nENDSEC\n 0\nEOF\n");
   ASSERT_TRUE(tri.saveDXF(path, true));
-  EXPECT_NE(slurp(path).find(corner2 + " 0\nENDSEC\n"), std::string::npos);
+  EXPECT_NE(readFile(path).find(corner2 + " 0\nENDSEC\n"), std::string::npos);
   std::remove(path.c_str());
 }
 
@@ -173,6 +165,6 @@ TEST(WriterTest, FailuresWithoutShapeOrFile) {
   ASSERT_TRUE(pentagon.buildFromFaces(v, {{1, 2, 3, 4, 5}}, nullptr, 0));
   const std::string path = temp("pentagon.dxf");
   EXPECT_FALSE(pentagon.saveDXF(path, false));
-  EXPECT_EQ(slurp(path).find("ENDSEC"), std::string::npos);
+  EXPECT_EQ(readFile(path).find("ENDSEC"), std::string::npos);
   std::remove(path.c_str());
 }

@@ -14,6 +14,7 @@
 
 #include "engine/text/StrConverter.h"
 #include "engine/text/tables/CodeTables.h"
+#include "support/FileText.h"
 
 namespace {
 class Iconv {
@@ -323,16 +324,6 @@ TEST(IconvOracle, Iso2022Jp2Corpus) {
 }
 
 namespace {
-std::string readAll(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 // The repository root, found from this source file's path (relative to the
 // test build folder when the compiler was given a relative path).
 std::string sourceRoot() {
@@ -347,8 +338,8 @@ TEST(IconvOracle, GeneratorReproducesTheCommittedTables) {
   const std::string root = sourceRoot();
   const std::string output = std::string(VEMO_TEST_BINARY_DIR) + "/CodeTables.regenerated.cpp";
   ASSERT_EQ(std::system(("python3 '" + root + "/engine/text/tables/generate.py' '" + output + "'").c_str()), 0);
-  const std::string committed = readAll(root + "/engine/text/tables/CodeTables.cpp");
+  const std::string committed = readFile(root + "/engine/text/tables/CodeTables.cpp");
   ASSERT_FALSE(committed.empty());
-  EXPECT_TRUE(readAll(output) == committed) << "run engine/text/tables/generate.py and commit the result";
+  EXPECT_TRUE(readFile(output) == committed) << "run engine/text/tables/generate.py and commit the result";
   std::remove(output.c_str());
 }

@@ -14,6 +14,7 @@
 #include "platform/sensor/StreamingRuntime.h"
 #include "support/ChildProcess.h"
 #include "support/FakenectRecording.h"
+#include "support/FileText.h"
 
 using namespace platform;
 
@@ -289,9 +290,9 @@ TEST_F(Recording, TheReplayLibraryIsNotGivenADamagedRecording) {
     ASSERT_TRUE(child.started());
     int exitCode = -1;
     EXPECT_TRUE(child.waitExit(60000, exitCode));
-    EXPECT_EQ(exitCode, 0) << ChildProcess::readFile(output);
-    EXPECT_NE(ChildProcess::readFile(output).find("replay: " + path + ": "), std::string::npos)
-        << ChildProcess::readFile(output);
+    EXPECT_EQ(exitCode, 0) << readFile(output);
+    EXPECT_NE(readFile(output).find("replay: " + path + ": "), std::string::npos)
+        << readFile(output);
     removeRecording(folder);  // a fresh copy for the next damage
     folder = writeRecording();
   }
