@@ -54,16 +54,23 @@ void openViewer(vemout_ApplicationWindow& app, ViewerContent& content) {
   content.setUpAfterOpen(app);
 }
 
+// One step of the viewer's loop, counting the frame when the pacer drew it;
+// false once the window is gone.
+bool step(vemout_ApplicationWindow& app, ViewerContent& content, size_t& draws) {
+  if (!app.update()) return false;
+  content.frameStep();
+  draws += app.getPacer().shouldDraw();
+  return true;
+}
+
 // The loop's first second, run before anything is tallied: it maps the
 // window and makes the driver compile a program for every new combination
 // of drawing state, steps that can each take longer than a frame and are
 // not what a running viewer costs. Returns the frames it drew.
-int warmUp(vemout_ApplicationWindow& app, ViewerContent& content) {
-  int draws = 0;
-  for (int i = 0; i < BLOCK_FRAMES && app.update(); ++i) {
-    content.frameStep();
-    draws += app.getPacer().shouldDraw();
-  }
+size_t warmUp(vemout_ApplicationWindow& app, ViewerContent& content) {
+  size_t draws = 0;
+  for (int i = 0; i < BLOCK_FRAMES; ++i)
+    if (!step(app, content, draws)) break;
   return draws;
 }
 
@@ -110,9 +117,7 @@ bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, boo
   int inBlock = 0;
   BlockClock clock;
   for (auto _ : state) {
-    if (!app.update()) break;
-    content.frameStep();
-    tally[gridOn].draws += app.getPacer().shouldDraw();
+    if (!step(app, content, tally[gridOn].draws)) break;
     if (++inBlock < BLOCK_FRAMES) continue;
     clock.close(tally[gridOn]);
     inBlock = 0;
@@ -189,9 +194,7 @@ void BM_ViewerLoopParts(benchmark::State& state) {
   int variant = 0, inBlock = 0;
   BlockClock clock;
   for (auto _ : state) {
-    if (!app.update()) break;
-    content.frameStep();
-    tally[variant].draws += app.getPacer().shouldDraw();
+    if (!step(app, content, tally[variant].draws)) break;
     if (++inBlock < BLOCK_FRAMES) continue;
     clock.close(tally[variant]);
     inBlock = 0;

@@ -7,22 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
-#include "GridSTL.h"
+#include "FileBench.h"
 #include "engine/file/DataFileFormat.h"
 #include "engine/solid/Solid.h"
 
 namespace {
-constexpr int FACETS = 1000000;
-
-double cpuSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 template <typename Step>
 double timed(Step step) {
   const double start = cpuSeconds();
@@ -33,17 +24,17 @@ double timed(Step step) {
 void BM_DataFile1MFacetSolid(benchmark::State& state) {
   const std::string stl = "/tmp/vemo_bench_datafile_1m.stl";
   const std::string files[2] = {"/tmp/vemo_bench_datafile.txt", "/tmp/vemo_bench_datafile.bin"};
-  if (!writeGridSTL(stl, FACETS)) state.SkipWithError("cannot write the STL file");
+  if (!writeGridSTL(stl, GRID_STL_FACETS)) state.SkipWithError("cannot write the STL file");
   double write[2] = {0, 0}, read[2] = {0, 0}, stlRead = 0;
   int n = 0;
   for (auto _ : state) {
     vemo_Solid solid;
-    stlRead += timed([&] { return solid.loadSTL(stl, false, 0.0) && solid.countLoops() == FACETS; });
+    stlRead += timed([&] { return solid.loadSTL(stl, false, 0.0) && solid.countLoops() == GRID_STL_FACETS; });
     for (int k = 0; k < 2; ++k) {
       const int mode = (k + n) % 2 ? DATA_BINARY : DATA_TEXT;
       write[mode] += timed([&] { return solid.writeData(files[mode], mode); });
       vemo_Solid back;
-      read[mode] += timed([&] { return back.readData(files[mode], true) && back.countLoops() == FACETS; });
+      read[mode] += timed([&] { return back.readData(files[mode], true) && back.countLoops() == GRID_STL_FACETS; });
     }
     ++n;
   }

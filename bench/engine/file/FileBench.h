@@ -1,8 +1,19 @@
 #pragma once
-// The benchmarks' generated ASCII STL: a 1000 × 500 grid of quads, two
-// facets each (1,000,000 facets), written once to the given path.
+// What the file benchmarks share: the process CPU clock they time with, and
+// their generated ASCII STL, a 1000 × 500 grid of quads, two facets each
+// (1,000,000 facets), written to the given path.
+#include <time.h>
+
 #include <cstdio>
 #include <string>
+
+constexpr int GRID_STL_FACETS = 1000000;
+
+inline double cpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 inline bool writeGridSTL(const std::string& path, int facets) {
   FILE* f = std::fopen(path.c_str(), "w");

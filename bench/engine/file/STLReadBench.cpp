@@ -5,10 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
-#include "GridSTL.h"
+#include "FileBench.h"
 #include "engine/shape/IndexFaceSet.h"
 
 #ifdef VEMO_HAVE_ASSIMP
@@ -17,19 +16,11 @@
 #endif
 
 namespace {
-constexpr int FACETS = 1000000;
-
-double cpuSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Written once per run; a failed write shows as failed reads below.
 const std::string& stlFile() {
   static const std::string path = [] {
     const std::string name = "/tmp/vemo_bench_1m_facets.stl";
-    if (!writeGridSTL(name, FACETS)) std::fprintf(stderr, "could not write %s\n", name.c_str());
+    if (!writeGridSTL(name, GRID_STL_FACETS)) std::fprintf(stderr, "could not write %s\n", name.c_str());
     return name;
   }();
   return path;
@@ -40,7 +31,7 @@ double timeOurs(const std::string& path) {
   const double start = cpuSeconds();
   const bool ok = set.loadSTL(path, false, 0.0);
   const double seconds = cpuSeconds() - start;
-  if (!ok || set.getFaceCount() != FACETS) std::fprintf(stderr, "our STL read failed\n");
+  if (!ok || set.getFaceCount() != GRID_STL_FACETS) std::fprintf(stderr, "our STL read failed\n");
   return seconds;
 }
 
@@ -50,7 +41,7 @@ double timeAssimp(const std::string& path) {
   const double start = cpuSeconds();
   const aiScene* scene = importer.ReadFile(path, 0);
   const double seconds = cpuSeconds() - start;
-  if (!scene || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumFaces != FACETS)
+  if (!scene || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumFaces != GRID_STL_FACETS)
     std::fprintf(stderr, "assimp STL read failed\n");
   return seconds;
 }
