@@ -30,7 +30,7 @@ bool parse(const std::vector<std::string>& arguments, ViewerOptions& options, st
 // A recording with frames, and an empty one, shared by the cases.
 class Recordings {
 public:
-  Recordings() : full(writeRecording()), empty(writeRecording()) { overwriteFile(empty + "/INDEX.txt", ""); }
+  Recordings() : full(writeRecording()), empty(writeRecording()) { writeFile(empty + "/INDEX.txt", ""); }
   ~Recordings() {
     removeRecording(full);
     removeRecording(empty);

@@ -906,25 +906,17 @@ struct WalkInRecording {
       const std::string r = platform::recordingFileName(platform::RECORDING_COLOR, seconds + 0.001, uint32_t(f));
       const bool linkDepth = still && !stillDepth.empty();
       if (linkDepth ? symlink(stillDepth.c_str(), (folder + "/" + d).c_str()) != 0
-                    : !writeBytes(folder + "/" + d, platform::recordingHeader(platform::RECORDING_DEPTH),
+                    : !writeFile(folder + "/" + d, platform::recordingHeader(platform::RECORDING_DEPTH),
                                   rawFrame(still ? -1 : f - STILL_FRAMES)))
         return false;
       if (!firstColor.empty() ? symlink(firstColor.c_str(), (folder + "/" + r).c_str()) != 0
-                              : !writeBytes(folder + "/" + r, platform::recordingHeader(platform::RECORDING_COLOR), rgb))
+                              : !writeFile(folder + "/" + r, platform::recordingHeader(platform::RECORDING_COLOR), rgb))
         return false;
       if (stillDepth.empty()) stillDepth = d;
       if (firstColor.empty()) firstColor = r;
       index += d + "\n" + r + "\n";
     }
-    return writeBytes(folder + "/" + platform::RECORDING_INDEX, index, {});
-  }
-
-  static bool writeBytes(const std::string& path, const std::string& header, const std::vector<uint8_t>& body) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-                    (body.empty() || std::fwrite(body.data(), 1, body.size(), f) == body.size());
-    return std::fclose(f) == 0 && ok;
+    return writeFile(folder + "/" + platform::RECORDING_INDEX, index);
   }
 };
 

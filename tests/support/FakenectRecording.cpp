@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "platform/sensor/FreenectSensor.h"
+#include "support/FileText.h"
 
 using namespace platform;
-
-namespace {
-
-bool writeFile(const std::string& path, const std::string& header, const std::vector<uint8_t>& body) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-            (body.empty() || std::fwrite(body.data(), 1, body.size(), f) == body.size());
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
 
 uint16_t recordedRaw(int frame, int x, int y) {
   return x % 50 == 0 ? FREENECT_RAW_NO_READING : uint16_t((x * 3 + y * 2 + frame * 7) % 1100);
@@ -51,7 +40,7 @@ std::string writeRecording() {
     if (!writeFile(colorPath, "P6 640 480 255\n", rgb)) return "";
     index += depthPath.substr(depthPath.rfind('/') + 1) + "\n" + colorPath.substr(colorPath.rfind('/') + 1) + "\n";
   }
-  if (!writeFile(std::string(folder) + "/INDEX.txt", index, {})) return "";
+  if (!writeFile(std::string(folder) + "/INDEX.txt", index)) return "";
   return folder;
 }
 
@@ -69,8 +58,4 @@ std::string recordedFile(const std::string& folder, char kind, int frame) {
   else
     std::snprintf(name, sizeof name, "r-%.6f-%u.ppm", 1.01 + frame * 0.2, 2000u + unsigned(frame));
   return folder + "/" + name;
-}
-
-bool overwriteFile(const std::string& path, const std::string& content) {
-  return writeFile(path, content, {});
 }

@@ -19,5 +19,3 @@ std::string writeRecording();
 void removeRecording(const std::string& folder);
 // The path of a frame's colour ('r') or depth ('d') file in such a recording.
 std::string recordedFile(const std::string& folder, char kind, int frame);
-// Replaces a file's whole content; false when it cannot be written.
-bool overwriteFile(const std::string& path, const std::string& content);

@@ -1,11 +1,24 @@
 #pragma once
-// A whole file's bytes, for tests that compare what a program wrote; empty
-// when the file cannot be read.
+// Whole files for tests: what a program wrote, and what a test gives it.
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+// The file's bytes; empty when it cannot be read.
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Replaces the file's content with the header's bytes, then the body's;
+// false when it cannot be written.
+inline bool writeFile(const std::string& path, const std::string& header, const std::vector<uint8_t>& body = {}) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
+                  (body.empty() || std::fwrite(body.data(), 1, body.size(), f) == body.size());
+  return std::fclose(f) == 0 && ok;
 }

@@ -11,6 +11,7 @@
 #include "engine/shape/IndexFaceSet.h"
 #include "support/ErrorCapture.h"
 #include "tests/engine/file/FaceCollector.h"
+#include "support/FileText.h"
 
 namespace {
 const char* const IDENTITY = "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;";
@@ -265,10 +266,7 @@ TEST(D3DXParser, BVHMotionDrivesFramesByJointName) {
 TEST(D3DXParser, LoadD3DXReadsAFileAndCloneGetsItsOwnAnimation) {
   const std::string path = ::testing::TempDir() + "motion_two_bones.x";
   const std::string text = twoBones();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(writeFile(path, text));
   vemo_IndexFaceSet source;
   source.buildSphere(2, 1.0);
   vemo_D3DXAnimation* shared = source.getAnimation();

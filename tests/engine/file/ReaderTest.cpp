@@ -12,6 +12,7 @@
 #include "engine/shape/Material.h"
 #include "engine/solid/Solid.h"
 #include "tests/engine/file/FaceCollector.h"
+#include "support/FileText.h"
 
 namespace {
 std::string facet(const char* a, const char* b, const char* c) {
@@ -31,9 +32,7 @@ std::string cubeSTL() {
 
 std::string writeTemp(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  writeFile(path, text);
   return path;
 }
 

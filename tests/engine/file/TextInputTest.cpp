@@ -1,4 +1,5 @@
 #include "engine/file/TextInput.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,7 @@ TEST(TextInputTest, FileReadInBlocksGivesTheSameLinesAsMemory) {
   for (int i = 0; i < 200000; ++i) text += "line " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
   text += std::string(3000, 'z');
   const std::string path = ::testing::TempDir() + "textinput_blocks.txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(writeFile(path, text));
   vemo_TextInput memory(text.data(), text.size());
   vemo_TextInput file;
   ASSERT_TRUE(file.openFile(path));
@@ -64,10 +62,7 @@ TEST(TextInputTest, EmptyInputHasNoLines) {
 TEST(TextInputTest, SizeAndOffsetFollowTheLinesHandedOut) {
   const std::string text = "solid a\nvertex 1 2 3\nend";
   const std::string path = ::testing::TempDir() + "textinput_offset.txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(writeFile(path, text));
   vemo_TextInput memory(text.data(), text.size());
   vemo_TextInput file;
   ASSERT_TRUE(file.openFile(path));

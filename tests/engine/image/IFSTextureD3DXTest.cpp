@@ -8,6 +8,7 @@
 #include "engine/image/IFSTexture.h"
 #include "engine/image/Image.h"
 #include "engine/shape/D3DXAnimation.h"
+#include "support/FileText.h"
 
 namespace {
 // One triangle in a frame shifted by (0, 0, 5) (row-vector matrix), with
@@ -20,11 +21,7 @@ const char* const TRIANGLE =
 
 std::string writeTemp(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
+  writeFile(path, text);
   return path;
 }
 }  // namespace

@@ -123,7 +123,7 @@ TEST_P(RecordingFrameDamage, IsRefusedWithItsReason) {
   char folder[] = "/tmp/vemo-frame-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string path = std::string(folder) + "/frame";
-  ASSERT_TRUE(overwriteFile(path, damage.content));
+  ASSERT_TRUE(writeFile(path, damage.content));
   std::vector<uint8_t> bytes;
   std::string problem;
   EXPECT_FALSE(readRecordingFrame(path, damage.kind, bytes, problem));
@@ -167,7 +167,7 @@ TEST(RecordingFrame, OnlyRegularFilesAreOpened) {
 
 TEST_F(Recording, IndexLeavesOutNamesThatAreNoRecordingFiles) {
   const std::string good = nameOf(recordedFile(folder, 'd', 0));
-  ASSERT_TRUE(overwriteFile(folder + "/INDEX.txt", good + "\n../" + good + "\nx-1.0-2.pgm\nd-abc-1.pgm\n\n" +
+  ASSERT_TRUE(writeFile(folder + "/INDEX.txt", good + "\n../" + good + "\nx-1.0-2.pgm\nd-abc-1.pgm\n\n" +
                                                        "a-1.5-3.dump\r\n/etc/passwd\n"));
   std::vector<RecordingEntry> entries;
   std::vector<std::string> skipped;
@@ -207,8 +207,8 @@ TEST_F(Recording, ReplaysEveryFrameAsRecordedAndSaysWhenItEnds) {
 TEST_F(Recording, SkipsDamagedAndMissingFilesNamingEach) {
   const std::string shortDepth = recordedFile(folder, 'd', 1), smallColor = recordedFile(folder, 'r', 0),
                     missing = recordedFile(folder, 'r', 2);
-  ASSERT_TRUE(overwriteFile(shortDepth, "P5 640 480 65535\n" + std::string(1000, '\x7f')));
-  ASSERT_TRUE(overwriteFile(smallColor, "P6 320 240 255\n" + std::string(320 * 240 * 3, '\x7f')));
+  ASSERT_TRUE(writeFile(shortDepth, "P5 640 480 65535\n" + std::string(1000, '\x7f')));
+  ASSERT_TRUE(writeFile(smallColor, "P6 320 240 255\n" + std::string(320 * 240 * 3, '\x7f')));
   ASSERT_EQ(std::remove(missing.c_str()), 0);
   ReplayStreams streams({folder, false});
   ::testing::internal::CaptureStderr();
@@ -238,7 +238,7 @@ TEST_F(Recording, SkipsDamagedAndMissingFilesNamingEach) {
 }
 
 TEST_F(Recording, AnEmptyIndexEndsAtOnceWithNoFrames) {
-  ASSERT_TRUE(overwriteFile(folder + "/INDEX.txt", ""));
+  ASSERT_TRUE(writeFile(folder + "/INDEX.txt", ""));
   ReplayStreams streams({folder, false});
   ::testing::internal::CaptureStdout();
   streams.open();
@@ -281,7 +281,7 @@ TEST_F(Recording, TheReplayLibraryIsNotGivenADamagedRecording) {
   for (const auto& damage : {std::make_pair('d', "P5 640 480 65535\n" + std::string(1000, '\x7f')),
                              std::make_pair('r', "P6 320 240 255\n" + std::string(320 * 240 * 3, '\x7f'))}) {
     const std::string path = recordedFile(folder, damage.first, 1);
-    ASSERT_TRUE(overwriteFile(path, damage.second));
+    ASSERT_TRUE(writeFile(path, damage.second));
     const std::string output = folder + "/child-output.txt";
     ChildProcess child(ChildProcess::thisProgram(),
                        {std::string("LD_LIBRARY_PATH=") + REPLAY_LIBRARY_DIR, "FAKENECT_PATH=" + folder,
