@@ -1,6 +1,5 @@
 // The depth-camera viewer: one 960 x 544 window showing the sensor's colour
 // and depth pictures and the tracked skeleton, until the user closes it.
-#include <FL/Fl_Window.H>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -58,9 +57,7 @@ int main(int argc, char* argv[]) {
 
   {
     vemout_ApplicationWindow app;
-    Fl_Window* outer = app.getOuterWindow();
-    outer->resize(outer->x(), outer->y(), WINDOW_W, WINDOW_H);
-    app.getRenderWindow()->setWindowGeometry(0, 0, WINDOW_W, WINDOW_H);
+    app.setWindowSize(WINDOW_W, WINDOW_H);
 
     content.setUpBeforeOpen(app);
     app.open();

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
       window->getMousePosition(x, y, true);
       vemo_PickData picked;
       window->pick(&picked, 3, x, y);
-      if (picked.getSize() > 0 && picked.getModel(0) == &sphere)
+      // Hits come in drawing order; the nearest is what the user clicked.
+      if (picked.getModel(picked.getNearest()) == &sphere)
         sphere.getMaterial()->setAmbientAndDiffuse(0.0f, 0.7f, 0.0f);
     }
     if (frame == frames) {

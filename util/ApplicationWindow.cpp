@@ -5,8 +5,11 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "engine/diag/ErrorQueue.h"
+#include "engine/scene/Projection.h"
 #include "engine/shape/PresetMaterials.h"
 #include "engine/window/Window.h"
 #include "platform/Directory.h"
@@ -16,6 +19,8 @@
 namespace {
 constexpr int INITIAL_SIZE = 512;
 constexpr uint32_t TIMER_PERIOD_MS = 1;
+// Room around a framed model: it fills this much less than the whole picture.
+constexpr double FRAME_MARGIN = 1.1;
 
 // FLTK drops a close request for a window while another one is modal (the
 // fullscreen failure box); it is kept here and acted on once the box is gone.
@@ -67,6 +72,16 @@ vemout_ApplicationWindow::~vemout_ApplicationWindow() {
   platform::timeEndPeriod(TIMER_PERIOD_MS);
 }
 
+bool vemout_ApplicationWindow::setWindowSize(int width, int height) {
+  if (width < 1 || height < 1) {
+    reportError("vemout_ApplicationWindow", "setWindowSize", 1, "Window Size Error.");
+    return false;
+  }
+  outerWindow_->size(width, height);
+  renderWindow_->setWindowGeometry(0, 0, width, height);
+  return true;
+}
+
 void vemout_ApplicationWindow::open() {
   outerWindow_->show();
   renderWindow_->show();
@@ -108,6 +123,49 @@ bool vemout_ApplicationWindow::update() {
     cameraController_->zoomStep();
     cameraController_->rotateStep();
   }
+  return true;
+}
+
+namespace {
+vemo_Box sceneBox(const vemo_Scene& scene, const vemo_Model* model) {
+  vemo_Box box;
+  if (model) {
+    model->extendBoundingBox(box);
+    return box;
+  }
+  for (const vemo_Model* listed : scene.getModels()) listed->extendBoundingBox(box, false);
+  return box;
+}
+}  // namespace
+
+bool vemout_ApplicationWindow::frameModel(const vemo_Model* model) {
+  auto* perspective = dynamic_cast<vemo_Perspective*>(scene_.getProjection());
+  const vemo_Box box = sceneBox(scene_, model);
+  if (!perspective || box.isEmpty()) return false;
+
+  const double aspect = renderWindow_->h() > 0 ? double(renderWindow_->w()) / renderWindow_->h() : 1.0;
+  const double halfY = perspective->getFovy() / 2;
+  const double halfAngle = std::min(halfY, std::atan(std::tan(halfY) * aspect));
+  const double radius = std::max(box.radius(), 1e-6);
+  const double distance = radius / std::sin(halfAngle) * FRAME_MARGIN;
+
+  const vemo_Vector centre = box.center();
+  vemo_HVector eye = cameraModel_.getGlobalPosition();
+  vemo_Vector away(eye.x - centre.x, eye.y - centre.y, eye.z - centre.z);
+  double length = std::sqrt(away.x * away.x + away.y * away.y + away.z * away.z);
+  if (length < 1e-12) {
+    away.set(0, 0, 1);
+    length = 1;
+  }
+  cameraModel_.glPlaceAt(centre.x + away.x / length * distance, centre.y + away.y / length * distance,
+                         centre.z + away.z / length * distance);
+  cameraModel_.glFocus(centre.x, centre.y, centre.z);
+  cameraController_->setLookAt(centre);
+
+  vemo_Perspective fitted(*perspective);
+  if (fitted.getFar() < distance + radius) fitted.setFar((distance + radius) * FRAME_MARGIN);
+  if (fitted.getNear() > distance - radius) fitted.setNear(std::max((distance - radius) / 2, distance * 1e-3));
+  scene_.setProjection(&fitted);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <FL/Fl_Window.H>
 
 #include <cstdint>
+#include <string>
 
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
@@ -26,9 +27,21 @@ public:
   vemout_ApplicationWindow(const vemout_ApplicationWindow&) = delete;
   vemout_ApplicationWindow& operator=(const vemout_ApplicationWindow&) = delete;
 
+  // The picture's size (the render window; the outer window fits around it)
+  // and the outer window's title. Before open() or after; a size below 1 is
+  // reported and changes nothing. Without them: 512 x 512, "VEMOUT Window".
+  bool setWindowSize(int width, int height);
+  void setTitle(const std::string& title) { outerWindow_->copy_label(title.c_str()); }
   void open();
   // One frame step; false when the user has closed the window.
   bool update();
+  // Moves the camera along its line of sight so that the model with its
+  // children (null: every model of the scene) fills the picture, looking at
+  // the middle of its bounding box, which the mouse then turns the camera
+  // about; the perspective's far plane moves out
+  // and its near plane in where they would cut the model. False when there
+  // is nothing to frame or the scene's projection is no perspective.
+  bool frameModel(const vemo_Model* model = nullptr);
   void setCameraControl(bool on) { cameraControl_ = on; }
   bool getCameraControl() const { return cameraControl_; }
 

@@ -3,7 +3,9 @@
 // file order, each attached to its parent joint) and the recorded pose of
 // every joint in every frame, replayed on the joint models frame by frame.
 // A refused file gives false with getFailure telling why; nothing is
-// reported to the error queue.
+// reported to the error queue. The motion owns its joint models (they go
+// with it or with the next read): give them shapes and add them to a scene,
+// or attach models of your own to them, but never delete them.
 #include <cstddef>
 #include <map>
 #include <memory>

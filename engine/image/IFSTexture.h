@@ -24,6 +24,7 @@ public:
   void initTexture() override;
 
   vemo_IndexFaceSet* getIndexFaceSet() const { return faceSet_.get(); }
+  bool extendBounds(vemo_Box& box) const override { return faceSet_->extendBounds(box); }
   void setConnectMode(bool connect) { connectMode_ = connect; }
   bool getConnectMode() const { return connectMode_; }
 

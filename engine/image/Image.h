@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/BaseObject.h"
 #include "engine/shape/Color.h"
@@ -101,6 +102,12 @@ public:
   bool writeBMP(const char* fileName, bool alpha) const;
   bool writePNG(const char* fileName, bool alpha) const;
   bool writeJPG(const char* fileName, int quality) const;
+  bool readBMP(const std::string& fileName) { return readBMP(fileName.c_str()); }
+  bool readPNG(const std::string& fileName) { return readPNG(fileName.c_str()); }
+  bool readJPG(const std::string& fileName) { return readJPG(fileName.c_str()); }
+  bool writeBMP(const std::string& fileName, bool alpha) const { return writeBMP(fileName.c_str(), alpha); }
+  bool writePNG(const std::string& fileName, bool alpha) const { return writePNG(fileName.c_str(), alpha); }
+  bool writeJPG(const std::string& fileName, int quality) const { return writeJPG(fileName.c_str(), quality); }
   // The unsized memory forms trust the block to hold the whole file.
   bool readBMPData(const uint8_t* data);
   bool readPNGData(const uint8_t* data);

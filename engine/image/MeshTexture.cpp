@@ -165,3 +165,8 @@ bool vemo_MeshTexture::readMQOFile(const std::string& fileName, const std::strin
   parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
   return parser.readMQOFile(fileName, objectName, -1, 1);
 }
+
+bool vemo_MeshTexture::extendBounds(vemo_Box& box) const {
+  for (const vemo_Vector& p : pos_) box.extend(p);
+  return !pos_.empty();
+}

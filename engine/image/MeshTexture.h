@@ -34,6 +34,7 @@ public:
 
   // 3 x triangle count entries each.
   const std::vector<vemo_Vector>& getPositions() const { return pos_; }
+  bool extendBounds(vemo_Box& box) const override;
   const std::vector<vemo_TexCoord>& getTexCoords() const { return texCoord_; }
 
   // One face per triangle; the triangles share no vertices.

@@ -67,3 +67,9 @@ vemo_TexCoord vemo_RectTexture::getTextureCoord(int id) const {
   }
   return texCoord_[id];
 }
+
+bool vemo_RectTexture::extendBounds(vemo_Box& box) const {
+  box.extend(-size_[0] / 2, -size_[1] / 2, 0);
+  box.extend(size_[0] / 2, size_[1] / 2, 0);
+  return true;
+}

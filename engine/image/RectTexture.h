@@ -10,6 +10,7 @@ public:
   ~vemo_RectTexture() override;
 
   void initTexture() override;
+  bool extendBounds(vemo_Box& box) const override;
 
   // False, silently, for a size below zero.
   bool setTextureSize(double w, double h);

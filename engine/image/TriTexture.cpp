@@ -76,3 +76,8 @@ vemo_TexCoord vemo_TriTexture::getTextureCoord(int id) const {
   }
   return texCoord_[id];
 }
+
+bool vemo_TriTexture::extendBounds(vemo_Box& box) const {
+  for (const vemo_Vector& p : pos_) box.extend(p);
+  return true;
+}

@@ -16,6 +16,7 @@ public:
   bool setTextureCoord(int id, double s, double t);
   bool setTextureCoord(int id, const vemo_TexCoord& coord);
   vemo_Vector getVertexPos(int id) const;
+  bool extendBounds(vemo_Box& box) const override;
   vemo_TexCoord getTextureCoord(int id) const;
 
 private:

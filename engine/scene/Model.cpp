@@ -198,6 +198,25 @@ vemo_Model* vemo_Model::nextChild(const vemo_Model* previous) const {
   return node ? modelOf(node) : nullptr;
 }
 
+bool vemo_Model::extendBoundingBox(vemo_Box& box, bool withChildren) const {
+  bool any = false;
+  vemo_Box own;
+  if (shape_.get() && shape_.get()->extendBounds(own)) {
+    const vemo_GeneralMatrix global = getGlobalMatrix();
+    for (int corner = 0; corner < 8; ++corner) {
+      vemo_Vector p(corner & 1 ? own.high.x : own.low.x, corner & 2 ? own.high.y : own.low.y,
+                    corner & 4 ? own.high.z : own.low.z);
+      p *= global;
+      box.extend(p);
+    }
+    any = true;
+  }
+  if (!withChildren) return any;
+  for (const vemo_Model* child = nextChild(nullptr); child; child = nextChild(child))
+    any = child->extendBoundingBox(box, true) || any;
+  return any;
+}
+
 vemo_GeneralMatrix vemo_Model::getGlobalMatrix() const {
   if (!parent_) return getFullMatrix();
   return parent_->getGlobalMatrix() * getFullMatrix();

@@ -124,6 +124,12 @@ public:
   vemo_HVector getGlobalUpDirection() const;
   vemo_Angle getGlobalAngle() const;
 
+  // The box around the shape's points (and, with children, around every
+  // descendant's) in world coordinates, grown into box; false when there are
+  // no points. The corners of each shape's own box are placed, so a turned
+  // model gets a box a little larger than its points.
+  bool extendBoundingBox(vemo_Box& box, bool withChildren = true) const;
+
   // Bounding spheres of boundaryRadius: at the global positions, and moving
   // from the saved global position to the current one.
   bool overlapsModel(const vemo_Model* other) const;

@@ -23,6 +23,13 @@ double vemo_PickData::getNearDepth(int i) const { return inRange(i) ? nearDepth_
 
 double vemo_PickData::getFarDepth(int i) const { return inRange(i) ? farDepth_[i] : 0.0; }
 
+int vemo_PickData::getNearest() const {
+  int nearest = -1;
+  for (int i = 0; i < getSize(); ++i)
+    if (nearest < 0 || nearDepth_[i] < nearDepth_[nearest]) nearest = i;
+  return nearest;
+}
+
 void vemo_PickData::clear() {
   model_.clear();
   elementID_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The result of a pick: one entry per hit with the model, the element of its
-// shape, the element kind and the window depth range, in hit order.
+// shape, the element kind and the window depth range, in hit order (the order
+// the drawer met them, not by depth: getNearest finds what the user sees).
 #include <vector>
 
 #include "engine/BaseObject.h"
@@ -22,6 +23,9 @@ public:
   int getKind(int i) const;
   double getNearDepth(int i) const;
   double getFarDepth(int i) const;
+  // The hit nearest to the viewer (smallest near depth; the first of equals),
+  // or -1 when nothing was hit. Hits stay in hit order.
+  int getNearest() const;
   void clear();
 
 private:

@@ -77,6 +77,12 @@ vemo_Vector vemo_IndexFaceSet::getVertexPosition(int vertex) const {
   return readTriple(pos_, vertex);
 }
 
+bool vemo_IndexFaceSet::extendBounds(vemo_Box& box) const {
+  const int n = getVertexCount();
+  for (int i = 0; i < n; ++i) box.extend(pos_[3 * i], pos_[3 * i + 1], pos_[3 * i + 2]);
+  return n > 0;
+}
+
 int vemo_IndexFaceSet::getFaceVertex(int face, int corner) const {
   int corners = getCornerCount();
   if (face < 0 || face >= faceCount_ || corner < 0 || corner >= corners) return -1;

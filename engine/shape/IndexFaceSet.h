@@ -35,6 +35,7 @@ public:
   int getFaceType() const { return faceType_; }
   int getCornerCount() const;
   vemo_Vector getVertexPosition(int vertex) const;
+  bool extendBounds(vemo_Box& box) const override;
   int getFaceVertex(int face, int corner) const;
   std::vector<int> getFaceVertices(int face) const;
   bool moveVertex(int vertex, const vemo_Vector& p, int order = 0);
@@ -122,7 +123,7 @@ public:
   void clearData() override;
   bool loadSMF(std::string fileName) override;
   bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) override;
-  bool loadSTL(std::string fileName, bool mergeFlag, double unused) override;
+  bool loadSTL(std::string fileName, bool mergeFlag, double unused = 0.0) override;
   bool loadHRC(std::string fileName) override;
   bool loadRDS(std::string fileName, bool mergeFlag) override;
   bool loadDXF(std::string fileName, bool mergeFlag) override;

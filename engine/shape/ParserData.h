@@ -37,7 +37,8 @@ public:
   virtual void clearData() = 0;
   virtual bool loadSMF(std::string fileName) = 0;
   virtual bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) = 0;
-  virtual bool loadSTL(std::string fileName, bool mergeFlag, double unused) = 0;
+  // The third parameter is not used; it keeps the reader interface's shape.
+  virtual bool loadSTL(std::string fileName, bool mergeFlag, double unused = 0.0) = 0;
   virtual bool loadHRC(std::string fileName) = 0;
   virtual bool loadRDS(std::string fileName, bool mergeFlag) = 0;
   virtual bool loadDXF(std::string fileName, bool mergeFlag) = 0;

@@ -64,6 +64,17 @@ const float* vemo_Point::getPointPosition(int id) const {
   return slot ? &slot->x : nullptr;
 }
 
+bool vemo_Point::extendBounds(vemo_Box& box) const {
+  bool any = false;
+  for (int id = 0; id <= points_.maxUsedID(); ++id) {
+    const vemo_FVector* p = points_.at(id);
+    if (!p) continue;
+    box.extend(p->x, p->y, p->z);
+    any = true;
+  }
+  return any;
+}
+
 void vemo_Point::setPointVisible(int id, bool visible) {
   if (!points_.exists(id)) return;
   uint8_t& flag = visible_[static_cast<size_t>(id)];

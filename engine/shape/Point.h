@@ -29,6 +29,7 @@ public:
   // The position, visibility and colour stay until the ID is reused.
   bool removePoint(int id);
   const float* getPointPosition(int id) const;
+  bool extendBounds(vemo_Box& box) const override;
   int getPointCount() const { return points_.count(); }
   bool isPointAlive(int id) const { return points_.exists(id); }
   int getMaxPointID() const { return points_.maxUsedID(); }

@@ -113,3 +113,9 @@ void vemo_InitPresetMaterials() {
     if (p.shininess >= 0.0) p.material->setShininess(p.shininess);
   }
 }
+
+namespace {
+// The presets are defined above in this file, so they are constructed before
+// this runs: a program that uses one before any window exists sees its colour.
+const bool presetsSet = (vemo_InitPresetMaterials(), true);
+}  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The forty preset materials. They hold the default material until
-// vemo_InitPresetMaterials gives them their own values.
+// The forty preset materials (their colours: docs/materials.md). They hold
+// their own values from the program's start; vemo_InitPresetMaterials puts
+// them back after a program changed them.
 #include "engine/shape/Material.h"
 
 extern vemo_Material PresetMaterial00;

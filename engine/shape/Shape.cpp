@@ -72,3 +72,5 @@ void vemo_ShapeRef::reset(vemo_Shape* shape) {
   shape_ = shape;
   if (shape_) shape_->refs_.push_back(this);
 }
+
+bool vemo_Shape::extendBounds(vemo_Box&) const { return false; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/BaseObject.h"
+#include "engine/math/Box.h"
 #include "engine/shape/Attribute.h"
 #include "engine/shape/Material.h"
 #include "engine/shape/Palette.h"
@@ -35,6 +36,10 @@ public:
   vemo_Material* getPaletteMaterial(int index);
   // Null only for a shape without a palette.
   std::vector<vemo_Material>* getMaterials();
+
+  // Grows box by every point of the shape, in the shape's own coordinates;
+  // false for a shape with no points (a light, an empty set).
+  virtual bool extendBounds(vemo_Box& box) const;
 
 protected:
   // A copy keeps the tag, mode and attributes but never the source's palette

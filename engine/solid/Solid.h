@@ -31,7 +31,7 @@ public:
 
   bool loadSMF(std::string fileName) override;
   bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) override;
-  bool loadSTL(std::string fileName, bool mergeFlag, double unused) override;
+  bool loadSTL(std::string fileName, bool mergeFlag, double unused = 0.0) override;
   bool loadHRC(std::string fileName) override;
   bool loadRDS(std::string fileName, bool mergeFlag) override;
   bool loadSRF(std::string fileName);
@@ -51,6 +51,8 @@ public:
   // carry no header. A failed read leaves the solid empty.
   bool writeData(const std::string& fileName, int mode);
   bool writeData(FILE* fp, int mode);
+  // writeData always writes sizes, so pass true for its files; false reads
+  // files whose vertex and edge records end without a size.
   bool readData(const std::string& fileName, bool withSizes);
   bool readData(FILE* fp, int mode, bool withSizes);
   bool readDataBlock(const char* data, size_t size, bool withSizes);

@@ -13,6 +13,8 @@ public:
   vemo_SolidBase(const vemo_SolidBase&) = delete;
   vemo_SolidBase& operator=(const vemo_SolidBase&) = delete;
 
+  bool extendBounds(vemo_Box& box) const override;
+
 protected:
   vemo_DataBase& database() { return database_; }
 

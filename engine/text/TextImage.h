@@ -5,6 +5,7 @@
 // file and glyphs FreeType cannot render under "vemo_TextImage".
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/image/Image.h"
@@ -38,6 +39,8 @@ public:
   // Lays out and draws the text; null lays out the text of the last call again.
   bool loadUniStr(const vemo_UniStr* str);
   bool loadStrFile(const char* path, vemo_StringCode code);
+  bool openFont(const std::string& path) { return openFont(path.c_str()); }
+  bool loadStrFile(const std::string& path, vemo_StringCode code) { return loadStrFile(path.c_str(), code); }
 
   void setResolution(int dpi) { resolution_ = dpi; }
   int getResolution() const { return resolution_; }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -150,5 +151,62 @@ TEST_F(Examples, TextBannerShowsTheRenderedTextOverTheScene) {
   for (int y = 10; y < 100; ++y)
     for (int px = 10; px < 250; ++px) yellow += near(shot.at(px, y), {255, 255, 0}, 0);
   EXPECT_GT(yellow, 200);
+  std::remove(path.c_str());
+}
+
+TEST_F(Examples, PresetMaterialsOpensTheAskedWindowWithFortyColours) {
+  const std::string path = snapshotPath("presets");
+  ChildProcess example(std::string(VEMO_EXAMPLES_DIR) + "/example_preset_materials", {}, {"200", path});
+  ASSERT_NE(x.waitForWindow("vemo preset materials", 20000), 0u) << "the title asked for";
+  int exitCode = -1;
+  ASSERT_TRUE(example.waitExit(60000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+
+  Picture shot = readPicture(path, 800, 560);
+  ASSERT_FALSE(shot.rgb.empty()) << "no 800 x 560 snapshot at " << path;
+  // Framed whole: the grey background all round the edge.
+  const Rgb grey{64, 64, 64};
+  for (int px = 0; px < 800; px += 20) {
+    EXPECT_TRUE(near(shot.at(px, 0), grey, 1)) << px;
+    EXPECT_TRUE(near(shot.at(px, 559), grey, 1)) << px;
+  }
+  // The red of preset 13 (row 1, column 5) and the gold of 05 (row 0, column 5).
+  int red = 0, yellowish = 0;
+  for (int y = 0; y < 560; ++y)
+    for (int px = 0; px < 800; ++px) {
+      const Rgb c = shot.at(px, y);
+      red += c.r > 120 && c.g < 30 && c.b < 30;
+      yellowish += c.r > 120 && c.g > 100 && c.b < 60;
+    }
+  EXPECT_GT(red, 1000);
+  EXPECT_GT(yellowish, 500);
+  std::remove(path.c_str());
+}
+
+TEST_F(Examples, ModelFileFramesACaptureInCentimetres) {
+  const char* capture = "/usr/share/assimp/models/BVH/Boxing_Toes.bvh";
+  if (access(capture, R_OK) != 0) GTEST_SKIP() << capture << " is missing (assimp-testmodels)";
+  const std::string path = snapshotPath("capture");
+  ChildProcess example(std::string(VEMO_EXAMPLES_DIR) + "/example_model_file", {}, {capture, "20", path});
+  int exitCode = -1;
+  ASSERT_TRUE(example.waitExit(60000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+
+  Picture shot = readPicture(path, 800, 600);
+  ASSERT_FALSE(shot.rgb.empty()) << "no 800 x 600 snapshot at " << path;
+  int left = 800, right = -1, top = 600, bottom = -1;
+  for (int y = 0; y < 600; ++y)
+    for (int px = 0; px < 800; ++px) {
+      const Rgb c = shot.at(px, y);
+      if (c.r < 60 || c.g > 40) continue;  // the red joint spheres
+      left = std::min(left, px), right = std::max(right, px);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, 0) << "no joint in sight";
+  EXPECT_GT(left, 0);
+  EXPECT_LT(right, 799);
+  EXPECT_GT(top, 0);
+  EXPECT_LT(bottom, 599);
+  EXPECT_GT(bottom - top, 200) << "the body fills much of the picture";
   std::remove(path.c_str());
 }

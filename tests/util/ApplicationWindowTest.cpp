@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include "engine/image/Image.h"
+#include "engine/shape/IndexFaceSet.h"
+#include "engine/shape/PresetMaterials.h"
 #include "engine/window/Window.h"
 #include "platform/Directory.h"
 #include "support/Display.h"
@@ -49,4 +52,76 @@ TEST(ApplicationWindow, UpdateRunsUntilTheWindowIsClosed) {
 
   app.getOuterWindow()->hide();
   EXPECT_FALSE(app.update());
+}
+
+TEST(ApplicationWindow, SizeAndTitleAsAskedBeforeOpen) {
+  VEMO_REQUIRE_DISPLAY();
+  vemout_ApplicationWindow app;
+  app.setTitle("Model viewer");
+  EXPECT_TRUE(app.setWindowSize(640, 360));
+  EXPECT_FALSE(app.setWindowSize(0, 360));
+  EXPECT_FALSE(app.setWindowSize(640, -1));
+  app.open();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(app.update());
+  EXPECT_STREQ(app.getOuterWindow()->label(), "Model viewer");
+  EXPECT_EQ(app.getOuterWindow()->w(), 640);
+  EXPECT_EQ(app.getOuterWindow()->h(), 360);
+  vemo_Image picture;
+  ASSERT_TRUE(app.getRenderWindow()->snapImage(&picture, CAPTURE_BACK_BUFFER));
+  EXPECT_EQ(picture.getWidth(), 640);
+  EXPECT_EQ(picture.getHeight(), 360);
+}
+
+namespace {
+// Columns and rows of the picture that differ from the background colour.
+struct Covered {
+  int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+Covered coveredPart(const vemo_Image& picture) {
+  Covered c;
+  for (int y = 0; y < picture.getHeight(); ++y)
+    for (int x = 0; x < picture.getWidth(); ++x) {
+      if (picture.getR(x, y) == 0 && picture.getG(x, y) == 0 && picture.getB(x, y) == 0) continue;
+      if (c.left < 0 || x < c.left) c.left = x;
+      if (x > c.right) c.right = x;
+      if (c.top < 0 || y < c.top) c.top = y;
+      if (y > c.bottom) c.bottom = y;
+    }
+  return c;
+}
+}  // namespace
+
+TEST(ApplicationWindow, FrameModelBringsAFarModelIntoTheMiddleOfThePicture) {
+  VEMO_REQUIRE_DISPLAY();
+  vemout_ApplicationWindow app;
+  app.open();
+  vemo_IndexFaceSet ball;
+  ball.buildSphere(24, 300);  // centimetres, as a capture in cm would be
+  vemo_Model model(&ball);
+  model.glPlaceAt(2000, 800, -9000);
+  model.setMaterial(PresetMaterial35);
+  app.getScene().addModel(&model);
+  vemo_Image picture;
+  ASSERT_TRUE(app.update());
+  ASSERT_TRUE(app.update());
+  ASSERT_TRUE(app.getRenderWindow()->snapImage(&picture, CAPTURE_BACK_BUFFER));
+  EXPECT_EQ(coveredPart(picture).left, -1) << "the model starts out of sight";
+
+  EXPECT_FALSE(app.frameModel(&app.getLightModel())) << "a light has no points";
+  ASSERT_TRUE(app.frameModel(&model));
+  ASSERT_TRUE(app.update());
+  ASSERT_TRUE(app.update());
+  ASSERT_TRUE(app.getRenderWindow()->snapImage(&picture, CAPTURE_BACK_BUFFER));
+  const Covered c = coveredPart(picture);
+  const int w = picture.getWidth(), h = picture.getHeight();
+  ASSERT_GE(c.left, 0) << "the model is in sight";
+  EXPECT_GT(c.left, 0);
+  EXPECT_GT(c.top, 0);
+  EXPECT_LT(c.right, w - 1);
+  EXPECT_LT(c.bottom, h - 1);
+  EXPECT_NEAR((c.left + c.right) / 2.0, w / 2.0, 3);
+  EXPECT_NEAR((c.top + c.bottom) / 2.0, h / 2.0, 3);
+  // Framed by its box, whose corners reach sqrt(3) times as far as the ball.
+  EXPECT_GT(c.right - c.left, w * 0.4) << "it fills much of the picture";
 }

@@ -406,6 +406,28 @@ TEST_F(DrawFixture, PickFindsVerticesEdgesAndFacesOfABlock) {
   window->setScene(nullptr);
 }
 
+TEST_F(DrawFixture, NearestPickIsTheModelInFrontWhateverTheListOrder) {
+  vemo_IndexFaceSet block;
+  block.buildBlock(20, 20, 4);
+  vemo_Model far(&block), near(&block);
+  far.glPlaceAt(0, 0, -30);
+  near.glPlaceAt(0, 0, 30);
+  far.setPickable(true);
+  near.setPickable(true);
+  scene.addModel(&far);  // drawn, and hit, first
+  scene.addModel(&near);
+  window->setScene(&scene);
+  drawAndSnap();
+
+  vemo_PickData data;
+  window->pick(&data, 3, WIDTH / 2, HEIGHT / 2);
+  ASSERT_GE(data.getSize(), 2);
+  EXPECT_EQ(data.getModel(0), &far);
+  ASSERT_GE(data.getNearest(), 0);
+  EXPECT_EQ(data.getModel(data.getNearest()), &near);
+  window->setScene(nullptr);
+}
+
 TEST_F(DrawFixture, PickWithoutASceneFindsNothingAndKeepsDrawing) {
   vemo_PickData data;
   data.push(nullptr, 1, 2, 0, 0);

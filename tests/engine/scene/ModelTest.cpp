@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Light.h"
+#include "engine/shape/IndexFaceSet.h"
 #include "support/ErrorCapture.h"
 #include "TreeCheck.h"
 
@@ -493,4 +494,38 @@ TEST(Model, LightShapeDrawsNothingByMode) {
   vemo_Model m(&light);
   EXPECT_EQ(m.getDrawMode(), 0);
   EXPECT_EQ(m.getShape()->getObjectType(), OBJ_LIGHT);
+}
+
+TEST(Model, BoundingBoxIsPlacedScaledAndTakesChildren) {
+  vemo_IndexFaceSet block;
+  block.buildBlock(20, 10, 4);
+  vemo_Model parent(&block), child(&block), empty;
+  vemo_Box box;
+  EXPECT_FALSE(empty.extendBoundingBox(box));
+  EXPECT_TRUE(box.isEmpty());
+
+  parent.glPlaceAt(100, 0, 0);
+  parent.setScale(2);
+  ASSERT_TRUE(parent.extendBoundingBox(box));
+  expectVector(box.low, 80, -10, -4);
+  expectVector(box.high, 120, 10, 4);
+
+  // A child a quarter turn about y, 50 up in the parent's scaled frame.
+  ASSERT_TRUE(child.attachTo(&parent, false));
+  child.glPlaceAt(0, 50, 0);
+  child.loRotateWithVec(0, 0, 0, AXIS_Y, M_PI / 2);
+  vemo_Box own, all;
+  ASSERT_TRUE(parent.extendBoundingBox(own, false));
+  ASSERT_TRUE(parent.extendBoundingBox(all));
+  expectVector(own.high, 120, 10, 4);
+  expectVector(all.low, 80, -10, -20, 1e-6);
+  expectVector(all.high, 120, 110, 20, 1e-6);
+  EXPECT_NEAR(all.radius(), std::sqrt(40.0 * 40 + 120 * 120 + 40 * 40) / 2, 1e-6);
+
+  // An empty parent still reaches its children.
+  vemo_Model holder;
+  ASSERT_TRUE(parent.attachTo(&holder, true));
+  vemo_Box held;
+  EXPECT_TRUE(holder.extendBoundingBox(held));
+  expectVector(held.high, 120, 110, 20, 1e-6);
 }

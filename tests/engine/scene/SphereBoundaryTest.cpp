@@ -105,3 +105,18 @@ TEST(PickData, ArraysStayParallel) {
   EXPECT_EQ(assigned.getKind(2), OBJ_PICK_VERTEX);
   EXPECT_EQ(copy.getObjectType(), OBJ_PICK_DATA);
 }
+
+TEST(PickData, NearestIsTheSmallestNearDepthAndTheFirstOfEquals) {
+  vemo_PickData pick;
+  EXPECT_EQ(pick.getNearest(), -1);
+  vemo_Model a, b, c;
+  pick.push(&a, 0, OBJ_PICK_FACE, 0.6, 0.7);
+  EXPECT_EQ(pick.getNearest(), 0);
+  pick.push(&b, 1, OBJ_PICK_FACE, 0.3, 0.9);
+  pick.push(&c, 2, OBJ_PICK_EDGE, 0.3, 0.4);
+  pick.push(&a, 3, OBJ_PICK_VERTEX, 0.8, 0.8);
+  EXPECT_EQ(pick.getNearest(), 1);
+  EXPECT_EQ(pick.getModel(pick.getNearest()), &b);
+  pick.clear();
+  EXPECT_EQ(pick.getNearest(), -1);
+}

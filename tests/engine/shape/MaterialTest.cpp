@@ -240,7 +240,7 @@ TEST(Palette, Print) {
                                                          "\t\tColID = {", "\t\t}", "\t}"}));
 }
 
-TEST(PresetMaterials, DefaultUntilInitialisedThenTableValues) {
+TEST(PresetMaterials, TableValuesFromTheStartAndAfterInit) {
   vemo_Material* all[] = {
       &PresetMaterial00, &PresetMaterial01, &PresetMaterial02, &PresetMaterial03, &PresetMaterial04,
       &PresetMaterial05, &PresetMaterial06, &PresetMaterial07, &PresetMaterial08, &PresetMaterial09,
@@ -250,10 +250,14 @@ TEST(PresetMaterials, DefaultUntilInitialisedThenTableValues) {
       &PresetMaterial25, &PresetMaterial26, &PresetMaterial27, &PresetMaterial28, &PresetMaterial29,
       &PresetMaterial30, &PresetMaterial31, &PresetMaterial32, &PresetMaterial33, &PresetMaterial34,
       &PresetMaterial35, &PresetMaterial36, &PresetMaterial37, &PresetMaterial38, &PresetMaterial39};
-  for (vemo_Material* m : all) EXPECT_EQ(*m, vemo_Material());
+  // No test of this program sets the presets before this point.
+  std::vector<vemo_Material> before;
+  for (vemo_Material* m : all) before.push_back(*m);
 
   ErrorCapture capture;
   vemo_InitPresetMaterials();
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], *all[i]) << "preset " << i;
+  EXPECT_NE(PresetMaterial13, vemo_Material());
   EXPECT_TRUE(noErrors(capture));
   for (vemo_Material* m : all) {
     EXPECT_FLOAT_EQ(m->getAlpha(), 1.0f);
