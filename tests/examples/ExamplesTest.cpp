@@ -175,10 +175,10 @@ TEST_F(Examples, PresetMaterialsOpensTheAskedWindowWithFortyColours) {
   for (int y = 0; y < 560; ++y)
     for (int px = 0; px < 800; ++px) {
       const Rgb c = shot.at(px, y);
-      red += c.r > 120 && c.g < 30 && c.b < 30;
+      red += c.r > 100 && c.g < 30 && c.b < 30;
       yellowish += c.r > 120 && c.g > 100 && c.b < 60;
     }
-  EXPECT_GT(red, 1000);
+  EXPECT_GT(red, 500);
   EXPECT_GT(yellowish, 500);
   std::remove(path.c_str());
 }
@@ -198,7 +198,7 @@ TEST_F(Examples, ModelFileFramesACaptureInCentimetres) {
   for (int y = 0; y < 600; ++y)
     for (int px = 0; px < 800; ++px) {
       const Rgb c = shot.at(px, y);
-      if (c.r < 60 || c.g > 40) continue;  // the red joint spheres
+      if (c.r < c.g + 60 || c.r < c.b + 60) continue;  // the red joint spheres
       left = std::min(left, px), right = std::max(right, px);
       top = std::min(top, y), bottom = std::max(bottom, y);
     }

@@ -238,7 +238,8 @@ TEST(ImageFile, StatusOfFilesThatCannotBeOpenedOrWritten) {
   EXPECT_EQ(image.getWidth(), 0);  // BMP reading clears first
 
   std::string noFolder = dir.file("no/such/folder.img");
-  for (auto write : {&vemo_Image::writeBMP, &vemo_Image::writePNG}) {
+  using Write = bool (vemo_Image::*)(const char*, bool) const;
+  for (Write write : {Write(&vemo_Image::writeBMP), Write(&vemo_Image::writePNG)}) {
     EXPECT_FALSE((kept.*write)(noFolder.c_str(), true));
     EXPECT_EQ(kept.getLastStatus(), IMAGE_OPEN_ERROR);
     // A device that accepts the open but no data: the failed write must not pass as success.
