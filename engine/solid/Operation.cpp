@@ -101,6 +101,24 @@ int32_t partnerOf(const vemo_DataBase& db, int32_t h) {
   const vemo_EdgeData& e = db.edgeData(db.halfData(h).pE);
   return e.lH == h ? e.rH : e.lH;
 }
+
+// The cycle through h closes, each of its half-edges is its successor's
+// predecessor and carries h's loop, and member (unless 0) lies on it: what an
+// operation that relinks or relabels the cycle checks before it changes anything.
+bool cycleIsSound(const vemo_DataBase& db, int32_t h, int32_t member) {
+  const int32_t loop = db.halfData(h).pL;
+  const int32_t limit = db.countHalves();
+  bool metMember = member == 0;
+  int32_t steps = 0;
+  for (int32_t c = h;; ++steps) {
+    const vemo_HalfData& cd = db.halfData(c);
+    if (cd.pL != loop || steps > limit) return false;
+    metMember = metMember || c == member;
+    if (cd.nH == 0 || db.halfData(cd.nH).pH != c) return false;
+    c = cd.nH;
+    if (c == h) return metMember;
+  }
+}
 }  // namespace
 
 int32_t vemo_Operation::countVertexEdges(const vemo_Vertex& v) const {
@@ -608,6 +626,10 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
     fail("separateLoop", 3, "Set Loop Error.");
     return vemo_Edge();
   }
+  if (!cycleIsSound(*db_, a1, a2)) {
+    fail("separateLoop", 3, "Set Loop Error.");
+    return vemo_Edge();
+  }
   const int32_t w1 = db_->halfData(n1).v, w2 = db_->halfData(a2).v;
   const int32_t w1OneH = db_->vertexData(w1).oneH, w2OneH = db_->vertexData(w2).oneH;
   const int32_t loopOneH = db_->loopData(loop).oneH;
@@ -685,6 +707,12 @@ bool vemo_Operation::uniteLoop(const vemo_Edge& e, const vemo_Half& keptLoopOneH
   if (kept && (!db_->existHalf(keptLoopOneH) || kept == l || kept == r ||
                (db_->halfData(kept).pL != ld.pL && db_->halfData(kept).pL != rd.pL))) {
     fail("uniteLoop", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  // The joined cycle is both cycles without l and r, relabelled from the kept
+  // loop's oneH.
+  if (!cycleIsSound(*db_, r, db_->loopData(rd.pL).oneH) || !cycleIsSound(*db_, l, 0)) {
+    fail("uniteLoop", 2, "Half Edge Connection Error.");
     return false;
   }
   // OneH's that are the removed half-edges themselves come back by default
@@ -812,6 +840,11 @@ bool vemo_Operation::uniteEdge(const vemo_Vertex& m) {
   }
   const int32_t t = partnerOf(*db_, s);
   const int32_t p = db_->halfData(s).pH, q = db_->halfData(t).nH;
+  // p and q, the edge that goes, must be the pair that the turn around m found.
+  if (db_->halfData(p).nH != s || db_->halfData(q).pH != t || partnerOf(*db_, q) != p) {
+    fail("uniteEdge", 1, "Connect Edge Number Error.");
+    return false;
+  }
   const int32_t ls = db_->halfData(s).pL, lt = db_->halfData(t).pL;
   if (vemo_Loop(db_, ls).countHalves() <= 3 || vemo_Loop(db_, lt).countHalves() <= 3) {
     fail("uniteEdge", 2, "Polygon Size Error.");
