@@ -52,13 +52,16 @@ void standingJoints(const Pose& p, Point3 joints[vemotrack::JOINT_COUNT]) {
                  static_cast<float>(p.z)};
   for (int j : {vemotrack::JOINT_FOOT_LEFT, vemotrack::JOINT_FOOT_RIGHT}) joints[j].z -= static_cast<float>(0.05 * p.tall);
   if (!p.armsUp) return;
-  const double ups[4] = {0.87, 0.93, 0.98, 1.01};
-  for (int side = 0; side < 2; ++side)
+  // Arms raised in a V: elbow, wrist and hand above and outside the shoulder, in body heights.
+  static const double RAISED[3][2] = {{0.17, 0.05}, {0.31, 0.09}, {0.36, 0.10}};
+  for (int side = 0; side < 2; ++side) {
+    const int shoulder = side == 0 ? vemotrack::JOINT_SHOULDER_LEFT : vemotrack::JOINT_SHOULDER_RIGHT;
     for (int k = 0; k < 3; ++k) {
-      Point3& joint = joints[(side == 0 ? vemotrack::JOINT_ELBOW_LEFT : vemotrack::JOINT_ELBOW_RIGHT) + k];
-      joint.y = static_cast<float>(p.floor + ups[k + 1] * p.tall);
-      joint.x = static_cast<float>(p.x + (side == 0 ? 1 : -1) * (0.13 - 0.01 * k) * p.tall);
+      joints[shoulder + 1 + k] = joints[shoulder];
+      joints[shoulder + 1 + k].y += static_cast<float>(RAISED[k][0] * p.tall);
+      joints[shoulder + 1 + k].x += static_cast<float>((side == 0 ? 1 : -1) * RAISED[k][1] * p.tall);
     }
+  }
 }
 
 void drawBody(const Point3 joints[vemotrack::JOINT_COUNT], double tall, uint8_t label, Frame* frame) {

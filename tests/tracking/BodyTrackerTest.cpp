@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StandingCase{"Centre320", 320, 0.0, 2.5, -1.0, 1.75, false},
                       StandingCase{"Near640", 640, 0.2, 2.2, -0.85, 1.60, false},
                       StandingCase{"FarSide320", 320, -0.8, 3.8, -1.2, 1.90, false},
-                      StandingCase{"Child640", 640, 0.3, 2.2, -0.85, 1.20, false}),
+                      StandingCase{"Child640", 640, 0.3, 2.2, -0.85, 1.20, false},
+                      StandingCase{"ArmsUp320", 320, 0.0, 3.2, -0.9, 1.75, true},
+                      StandingCase{"ArmsUpAside640", 640, 0.3, 3.0, -0.9, 1.60, true}),
     [](const ::testing::TestParamInfo<StandingCase>& info) { return info.param.name; });
 
 TEST(BodyTracker, TwoPersonsAreTwoRecordsEachOnItsOwnBody) {
