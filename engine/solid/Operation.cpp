@@ -691,51 +691,61 @@ vemo_Vertex vemo_Operation::separateEdge(const vemo_Edge& e, bool useLeft, bool 
     fail("separateEdge", 0, ID_NOT_AVAILABLE);
     return vemo_Vertex();
   }
+  // The chosen half-edge runs from start to end and, after the split, from the
+  // new vertex mid to end: it and its partner stay on edge e, which now joins
+  // mid and end. The new edge joins start and mid with two new half-edges:
+  // intoMid (start to mid) comes before half on its cycle, outOfMid (mid to
+  // start) after partner on the other.
   const int32_t ei = e.handleID();
-  const int32_t p = useLeft ? db_->edgeData(ei).lH : db_->edgeData(ei).rH;
-  const int32_t q = partnerOf(*db_, p);
-  const vemo_HalfData pd = db_->halfData(p), qd = db_->halfData(q);
-  const int32_t A = pd.v, B = qd.v;
-  const vemo_Vector at = pos ? *pos : 0.5 * (position(db_->vertexData(A)) + position(db_->vertexData(B)));
-  const int32_t aOneH = db_->vertexData(A).oneH;
-  const int32_t pLoopOneH = db_->loopData(pd.pL).oneH, qLoopOneH = db_->loopData(qd.pL).oneH;
+  const int32_t half = useLeft ? db_->edgeData(ei).lH : db_->edgeData(ei).rH;
+  const int32_t partner = partnerOf(*db_, half);
+  const vemo_HalfData hd = db_->halfData(half), pd = db_->halfData(partner);
+  const int32_t start = hd.v, end = pd.v;
+  const vemo_Vector at =
+      pos ? *pos : 0.5 * (position(db_->vertexData(start)) + position(db_->vertexData(end)));
+  const int32_t startOneH = db_->vertexData(start).oneH;
+  const int32_t halfLoopOneH = db_->loopData(hd.pL).oneH, partnerLoopOneH = db_->loopData(pd.pL).oneH;
 
-  const int32_t m = (vertexID == -1 ? newVertex() : newVertexWithID(vertexID)).handleID();
-  const int32_t r = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
-  const int32_t s = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t p2 = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  storePosition(db_->vertexData(m), at);
-  db_->halfData(s) = vemo_HalfData{A, p, pd.pH, r, pd.pL};
-  db_->halfData(p2) = vemo_HalfData{m, qd.nH, q, r, qd.pL};
-  // At a dead end A the new pair turns around by itself.
-  if (pd.pH == q) {
-    db_->halfData(s).pH = p2;
-    db_->halfData(p2).nH = s;
+  const int32_t mid = (vertexID == -1 ? newVertex() : newVertexWithID(vertexID)).handleID();
+  const int32_t newEdgeID = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
+  const int32_t intoMid = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
+  const int32_t outOfMid = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
+  storePosition(db_->vertexData(mid), at);
+  db_->halfData(intoMid) = vemo_HalfData{start, half, hd.pH, newEdgeID, hd.pL};
+  db_->halfData(outOfMid) = vemo_HalfData{mid, pd.nH, partner, newEdgeID, pd.pL};
+  // When start is a dead end (nothing else leaves it, so partner is followed
+  // by half) the new pair turns around there by itself.
+  if (hd.pH == partner) {
+    db_->halfData(intoMid).pH = outOfMid;
+    db_->halfData(outOfMid).nH = intoMid;
   } else {
-    db_->halfData(pd.pH).nH = s;
-    db_->halfData(qd.nH).pH = p2;
+    db_->halfData(hd.pH).nH = intoMid;
+    db_->halfData(pd.nH).pH = outOfMid;
   }
-  db_->halfData(p).pH = s;
-  db_->halfData(q).nH = p2;
-  db_->halfData(p).v = m;
-  db_->edgeData(r).lH = leftIsFirst ? s : p2;
-  db_->edgeData(r).rH = leftIsFirst ? p2 : s;
-  db_->vertexData(m).oneH = p;
-  if (aOneH == p) db_->vertexData(A).oneH = s;
-  clearNormalState(db_->vertexData(A));
-  clearNormalState(db_->vertexData(B));
+  db_->halfData(half).pH = intoMid;
+  db_->halfData(partner).nH = outOfMid;
+  db_->halfData(half).v = mid;
+  db_->edgeData(newEdgeID).lH = leftIsFirst ? intoMid : outOfMid;
+  db_->edgeData(newEdgeID).rH = leftIsFirst ? outOfMid : intoMid;
+  db_->vertexData(mid).oneH = half;
+  if (startOneH == half) db_->vertexData(start).oneH = intoMid;
+  clearNormalState(db_->vertexData(start));
+  clearNormalState(db_->vertexData(end));
+  if (hd.pL) {
+    if (setLoopOneH1) db_->loopData(hd.pL).oneH = intoMid;
+    markLoopChanged(db_->loopData(hd.pL));
+  }
   if (pd.pL) {
-    if (setLoopOneH1) db_->loopData(pd.pL).oneH = s;
+    if (setLoopOneH2) db_->loopData(pd.pL).oneH = outOfMid;
     markLoopChanged(db_->loopData(pd.pL));
   }
-  if (qd.pL) {
-    if (setLoopOneH2) db_->loopData(qd.pL).oneH = p2;
-    markLoopChanged(db_->loopData(qd.pL));
-  }
   record(HISTORY_SEPARATE_EDGE,
-         {{ELEMENT_VERTEX, A, aOneH}, {ELEMENT_LOOP, pd.pL, pLoopOneH}, {ELEMENT_LOOP, qd.pL, qLoopOneH}},
-         vemo_SeparateEdgeRecord{ei, m, r, s, p2, useLeft, leftIsFirst, setLoopOneH1, setLoopOneH2, at});
-  return vemo_Vertex(db_, m);
+         {{ELEMENT_VERTEX, start, startOneH},
+          {ELEMENT_LOOP, hd.pL, halfLoopOneH},
+          {ELEMENT_LOOP, pd.pL, partnerLoopOneH}},
+         vemo_SeparateEdgeRecord{ei, mid, newEdgeID, intoMid, outOfMid, useLeft, leftIsFirst,
+                                 setLoopOneH1, setLoopOneH2, at});
+  return vemo_Vertex(db_, mid);
 }
 
 void vemo_Operation::uniteEdgeWork(int32_t m) {
@@ -913,7 +923,7 @@ bool vemo_Operation::revert(const vemo_Command& c) {
     case HISTORY_UNITE_EDGE: {
       const auto r = reader.read<vemo_UniteEdgeRecord>();
       ok = !separateEdge(vemo_Edge(db_, r.edge), r.useLeft, r.leftIsFirst, false, false, &r.at,
-                         r.vertex, r.goneEdge, r.toVertex, r.fromVertex)
+                         r.vertex, r.goneEdge, r.intoMid, r.outOfMid)
                 .isNull();
       break;
     }
@@ -986,7 +996,7 @@ bool vemo_Operation::rerun(const vemo_Command& c) {
     case HISTORY_SEPARATE_EDGE: {
       const auto r = reader.read<vemo_SeparateEdgeRecord>();
       return !separateEdge(vemo_Edge(db_, r.edge), r.useLeft, r.leftIsFirst, r.setLoopOneH1,
-                           r.setLoopOneH2, &r.at, r.vertex, r.newEdge, r.toVertex, r.fromVertex)
+                           r.setLoopOneH2, &r.at, r.vertex, r.newEdge, r.intoMid, r.outOfMid)
                   .isNull();
     }
     case HISTORY_UNITE_EDGE: return uniteEdge(vtx(reader.read<vemo_UniteEdgeRecord>().vertex));

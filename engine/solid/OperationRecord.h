@@ -75,13 +75,13 @@ struct vemo_UniteLoopRecord {
 };
 
 // separateEdge: the split edge, the new vertex, the new edge and its halves
-// (toVertex ends at the new vertex, fromVertex starts there), flags, position.
+// (intoMid ends at the new vertex, outOfMid starts there), flags, position.
 struct vemo_SeparateEdgeRecord {
-  int32_t edge, vertex, newEdge, toVertex, fromVertex;
+  int32_t edge, vertex, newEdge, intoMid, outOfMid;
   bool useLeft, leftIsFirst, setLoopOneH1, setLoopOneH2;
   vemo_Vector at;
   template <class F> void fields(F& f) {
-    f(edge, vertex, newEdge, toVertex, fromVertex, useLeft, leftIsFirst, setLoopOneH1,
+    f(edge, vertex, newEdge, intoMid, outOfMid, useLeft, leftIsFirst, setLoopOneH1,
       setLoopOneH2, at);
   }
 };
@@ -89,11 +89,11 @@ struct vemo_SeparateEdgeRecord {
 // uniteEdge: the kept edge, the removed vertex, edge and halves, and the flags
 // and position that split the kept edge again.
 struct vemo_UniteEdgeRecord {
-  int32_t edge, vertex, goneEdge, toVertex, fromVertex;
+  int32_t edge, vertex, goneEdge, intoMid, outOfMid;
   bool useLeft, leftIsFirst;
   vemo_Vector at;
   template <class F> void fields(F& f) {
-    f(edge, vertex, goneEdge, toVertex, fromVertex, useLeft, leftIsFirst, at);
+    f(edge, vertex, goneEdge, intoMid, outOfMid, useLeft, leftIsFirst, at);
   }
 };
 

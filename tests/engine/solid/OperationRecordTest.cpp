@@ -21,7 +21,7 @@ TEST(OperationRecordTest, EachRecordReadsBackItsOwnFields) {
   EXPECT_EQ(second.link(1).oneH, 0);
   const auto s = second.read<vemo_SeparateEdgeRecord>();
   EXPECT_EQ(s.edge, 9);
-  EXPECT_EQ(s.fromVertex, 13);
+  EXPECT_EQ(s.outOfMid, 13);
   EXPECT_FALSE(s.useLeft);
   EXPECT_TRUE(s.leftIsFirst);
   EXPECT_TRUE(s.setLoopOneH1);
