@@ -1,7 +1,7 @@
 #include "app/TrackCommand.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,8 +29,15 @@ const char* const TRACK_USAGE =
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double DEFAULT_FRAME_SECONDS = 1.0 / 30.0;
+
+// The processor time this thread has used: on a loaded machine the wall
+// clock would count other programs' time too.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 struct TrackOptions {
   std::string recording, csv, bvh;
@@ -181,9 +188,9 @@ int runTrackCommand(int argc, const char* const argv[], FILE* out, FILE* err) {
       continue;
     }
     platform::freenectDepthToDepth(raw.data(), tracking->frame());
-    const Clock::time_point start = Clock::now();
+    const double start = threadSeconds();
     tracking->process(uint32_t(totals.frames), skeletons);
-    totals.trackerSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    totals.trackerSeconds += threadSeconds() - start;
     ++totals.frames;
     for (const platform::SkeletonRecord& record : skeletons.skeletons) {
       if (record.trackingState != platform::SKELETON_TRACKED) continue;
@@ -194,7 +201,7 @@ int runTrackCommand(int argc, const char* const argv[], FILE* out, FILE* err) {
   }
   if (csv && (std::fflush(csv.get()) != 0 || std::ferror(csv.get()))) return failed(err, "cannot write " + o.csv);
 
-  std::fprintf(out, "%zu depth frames, %zu persons tracked, tracker %.2f ms per frame\n", totals.frames,
+  std::fprintf(out, "%zu depth frames, %zu persons tracked, tracker %.2f ms of processor time per frame\n", totals.frames,
                totals.persons.size(), totals.frames == 0 ? 0.0 : totals.trackerSeconds * 1000 / totals.frames);
   if (o.bvh.empty()) return 0;
   const int player = chosenPlayer(o, totals);

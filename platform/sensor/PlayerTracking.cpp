@@ -23,12 +23,19 @@ void PlayerTracking::process(uint32_t frameNumber, SkeletonFrame& skeletons) {
   std::memcpy(millimetres_.data(), frame_.data(), frame_.size());
   segmenter_.segment(millimetres_.data());
   std::memcpy(frame_.data(), millimetres_.data(), frame_.size());
+  uint8_t anyone = 0;
   for (int i = 0; i < PIXELS; ++i) {
     labels_[i] = uint8_t(millimetres_[i] & 7);
+    anyone |= labels_[i];
     millimetres_[i] = uint16_t(millimetres_[i] >> 3);
   }
+  // An empty room frees every record without a look at the pixels.
   vemotrack::SkeletonEstimate found[SKELETON_COUNT];
-  const int count = tracker_.track(millimetres_.data(), labels_.data(), DEPTH_WIDTH, DEPTH_HEIGHT, found, SKELETON_COUNT);
+  int count = 0;
+  if (anyone != 0)
+    count = tracker_.track(millimetres_.data(), labels_.data(), DEPTH_WIDTH, DEPTH_HEIGHT, found, SKELETON_COUNT);
+  else
+    tracker_.reset();
 
   skeletons = SkeletonFrame{};
   skeletons.timeStamp =
