@@ -3,6 +3,7 @@
 #   sensor           platform, sensor          (platform/sensor/)
 #   engine           platform, engine
 #   util             platform, engine, util
+#   synth            platform, sensor, engine, synth   (tracking/synth/: the recording renderer)
 #   app              everything
 #   examples         platform, engine, util    (programs built on the package)
 # Tests follow the layer of the folder they mirror (tests/engine/... as engine).
@@ -11,6 +12,7 @@ set(VEMO_LAYERS_platform platform)
 set(VEMO_LAYERS_sensor platform sensor)
 set(VEMO_LAYERS_engine platform engine)
 set(VEMO_LAYERS_util platform engine util)
+set(VEMO_LAYERS_synth platform sensor engine synth)
 set(VEMO_LAYERS_app platform sensor engine util app)
 set(VEMO_LAYERS_examples platform engine util examples)
 # The library each layer's code links.
@@ -18,6 +20,7 @@ set(VEMO_LIBRARY_platform vemo::vemoplatform)
 set(VEMO_LIBRARY_sensor vemo::vemosensor)
 set(VEMO_LIBRARY_engine vemo::vemo)
 set(VEMO_LIBRARY_util vemo::vemout)
+set(VEMO_LIBRARY_synth vemo::vemotracksynth)
 set(VEMO_LIBRARY_app kinectviewerapp)
 set(VEMO_LIBRARY_examples vemo::vemout)
 
@@ -27,6 +30,8 @@ function(vemo_layer_of var path)
   set(layer "")
   if(path MATCHES "^(tests/)?platform/sensor/")
     set(layer sensor)
+  elseif(path MATCHES "^(tests/)?tracking/synth/")
+    set(layer synth)
   elseif(path MATCHES "^(tests/)?(platform|engine|util|app|examples)/")
     set(layer ${CMAKE_MATCH_2})
   endif()
