@@ -1,22 +1,25 @@
 # The layers of the tree and which layers each may include, lowest first:
 #   platform         platform
-#   sensor           platform, sensor          (platform/sensor/)
+#   tracking         tracking                  (the body tracker, no OpenGL or FLTK)
+#   sensor           platform, tracking, sensor (platform/sensor/)
 #   engine           platform, engine
 #   util             platform, engine, util
-#   synth            platform, sensor, engine, synth   (tracking/synth/: the recording renderer)
+#   synth            platform, tracking, sensor, engine, synth (tracking/synth/: the recording renderer)
 #   app              everything
 #   examples         platform, engine, util    (programs built on the package)
 # Tests follow the layer of the folder they mirror (tests/engine/... as engine).
 # Shared by the build, the test programs' linking and CheckLayers.cmake.
 set(VEMO_LAYERS_platform platform)
-set(VEMO_LAYERS_sensor platform sensor)
+set(VEMO_LAYERS_tracking tracking)
+set(VEMO_LAYERS_sensor platform tracking sensor)
 set(VEMO_LAYERS_engine platform engine)
 set(VEMO_LAYERS_util platform engine util)
-set(VEMO_LAYERS_synth platform sensor engine synth)
-set(VEMO_LAYERS_app platform sensor engine util app)
+set(VEMO_LAYERS_synth platform tracking sensor engine synth)
+set(VEMO_LAYERS_app platform tracking sensor engine util app)
 set(VEMO_LAYERS_examples platform engine util examples)
 # The library each layer's code links.
 set(VEMO_LIBRARY_platform vemo::vemoplatform)
+set(VEMO_LIBRARY_tracking vemo::vemotrack)
 set(VEMO_LIBRARY_sensor vemo::vemosensor)
 set(VEMO_LIBRARY_engine vemo::vemo)
 set(VEMO_LIBRARY_util vemo::vemout)
@@ -32,7 +35,7 @@ function(vemo_layer_of var path)
     set(layer sensor)
   elseif(path MATCHES "^(tests/)?tracking/synth/")
     set(layer synth)
-  elseif(path MATCHES "^(tests/)?(platform|engine|util|app|examples)/")
+  elseif(path MATCHES "^(tests/)?(platform|tracking|engine|util|app|examples)/")
     set(layer ${CMAKE_MATCH_2})
   endif()
   set(${var} ${layer} PARENT_SCOPE)
