@@ -67,13 +67,15 @@ bool presetScene(const std::string& name, uint64_t seed, const std::string& capt
     p.kind = PersonPlan::CAPTURE;
     p.capture = captures + "131_01.bvh";
     p.distance = distance;
-    p.heading = rng.uniform(-0.4, 0.4);
+    // Across the room, so that the whole body stays in the picture.
+    p.heading = (rng.uniform() < 0.5 ? -1 : 1) * (PI / 2 + rng.uniform(-0.3, 0.3));
     p.captureStart = 4.5;  // where the walk begins
     if (name == "enter-leave") {
       // Walks sideways across the room, in from one side and out of the other.
       const double dir = rng.uniform() < 0.5 ? -1 : 1;
-      p.x = -dir * 2.6;
-      p.driftX = dir * 1.2;
+      p.inPlace = true;
+      p.x = 0;
+      p.driftX = dir * 1.3;
       p.heading = dir * PI / 2;
       plan.frames = 150;
     }
@@ -122,6 +124,14 @@ bool SceneRenderer::open(const ScenePlan& plan, std::string& problem) {
       motions_.push_back(std::make_unique<RandomMotion>(p.seed, limbs, seconds));
     }
   }
+  // A capture's hips travel; the plan places the middle of the stretch it uses.
+  centres_.assign(plan.persons.size(), Vec3());
+  for (size_t i = 0; i < plan.persons.size(); ++i) {
+    Vec3 sum;
+    int n = 0;
+    for (int f = plan_.emptyFrames; f < frameCount(); f += 3, ++n) sum = sum + bodyAt(int(i), f)[JOINT_HIP_CENTER];
+    if (n) centres_[i] = {sum.x / n, 0, sum.z / n};
+  }
   // The back wall stays at least a metre behind everyone.
   double farthest = 0;
   Point3 joints[JOINT_COUNT];
@@ -145,10 +155,13 @@ bool SceneRenderer::jointsAt(int person, int frame, Point3* out) const {
   if (person < 0 || size_t(person) >= plan_.persons.size()) return false;
   const PersonPlan& p = plan_.persons[size_t(person)];
   const double t = (frame - plan_.emptyFrames) * plan_.framePeriod;
-  const Joints body = motions_[size_t(person)]->at(p.captureStart + std::max(0.0, t - p.firstFrame * plan_.framePeriod));
+  Joints body = bodyAt(person, frame);
+  for (Vec3& v : body) v = v - centres_[size_t(person)];
   // Heading 0 turns the body's +z (its front) towards the camera, which looks along -z.
   const double c = std::cos(p.heading), s = std::sin(p.heading);
-  const Vec3 place{p.x + p.driftX * t, 0, -p.distance - p.driftZ * t};
+  // Drifting bodies pass their place halfway through the recording.
+  const double drift = t - plan_.frames * plan_.framePeriod / 2;
+  const Vec3 place{p.x + p.driftX * drift, 0, -p.distance - p.driftZ * drift};
   for (int j = 0; j < JOINT_COUNT; ++j) {
     const Vec3 b = body[size_t(j)];
     const Vec3 w = place + Vec3{c * b.x + s * b.z, b.y, -s * b.x + c * b.z};
@@ -156,6 +169,17 @@ bool SceneRenderer::jointsAt(int person, int frame, Point3* out) const {
     out[j] = {float(k.x), float(k.y), float(k.z)};
   }
   return true;
+}
+
+Joints SceneRenderer::bodyAt(int person, int frame) const {
+  const PersonPlan& p = plan_.persons[size_t(person)];
+  const double t = (frame - plan_.emptyFrames - p.firstFrame) * plan_.framePeriod;
+  Joints body = motions_[size_t(person)]->at(p.captureStart + std::max(0.0, t));
+  if (p.inPlace) {
+    const Vec3 hip{body[JOINT_HIP_CENTER].x, 0, body[JOINT_HIP_CENTER].z};
+    for (Vec3& v : body) v = v - hip;
+  }
+  return body;
 }
 
 void SceneRenderer::render(int frame) {

@@ -22,9 +22,10 @@ struct PersonPlan {
   double hold = 0.8, blend = 0.5;   // seconds per scripted pose and between two
   std::string capture;              // BVH file
   double captureStart = 0;          // seconds into the capture at the first frame
-  double x = 0, distance = 2.5;     // where the body stands: world x, metres in front of the camera
+  bool inPlace = false;             // the capture's hips keep their place; the drift moves the body
+  double x = 0, distance = 2.5;     // where the body stands on average: world x, metres in front of the camera
   double heading = 0;               // radians about the vertical; 0 faces the camera
-  double driftX = 0, driftZ = 0;    // metres a second across the floor
+  double driftX = 0, driftZ = 0;    // metres a second across the floor, passing the place halfway
   int firstFrame = 0, lastFrame = 1 << 30;  // frames after the empty room it is in the room
 };
 
@@ -78,10 +79,12 @@ public:
 
 private:
   bool present(int person, int frame) const;
+  Joints bodyAt(int person, int frame) const;
 
   ScenePlan plan_;
   DepthRenderer picture_;
   std::vector<std::unique_ptr<Motion>> motions_;
+  std::vector<Vec3> centres_;  // per person, the hip centre's mean over the recording, on the floor
   std::vector<std::vector<Capsule>> bodies_;
   std::vector<PersonTruth> truth_;
 };

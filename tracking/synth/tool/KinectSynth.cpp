@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return usage(argv[0]);
   }
-  if (!bvh.empty()) plan.persons.front().capture = bvh;
+  if (!bvh.empty()) {
+    plan.persons.front().capture = bvh;
+    plan.persons.front().captureStart = 0;
+  }
   if (frames > 0) plan.frames = int(frames);
   if (empty >= 0) plan.emptyFrames = int(empty);
 
