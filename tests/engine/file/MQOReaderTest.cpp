@@ -136,11 +136,12 @@ TEST(MQOReaderTest, TextureCoordinatesCountUpFromTheBottom) {
   const std::string text = document("obj1", SQUARE, {"3 V(0 1 2) UV(0 0.25 1 0.25 0 1)"});
   ASSERT_TRUE(parser.readMQOData(text.c_str(), "obj1", -1, 1)) << parser.getFailure();
   ASSERT_EQ(target.faces, (std::vector<std::vector<int>>{{3, 2, 1}}));
-  ASSERT_EQ(parser.getFaceTexCoords().size(), 1u);
+  ASSERT_EQ(parser.getFaceCount(), 1u);
+  ASSERT_TRUE(parser.faceHasCoords(0));
   const float expected[3][2] = {{0, 0}, {1, 0.75f}, {0, 0.75f}};  // corners 2, 1, 0
   for (size_t k = 0; k < 3; ++k) {
-    EXPECT_FLOAT_EQ(parser.getFaceTexCoords()[0][k].s, expected[k][0]) << "corner " << k;
-    EXPECT_FLOAT_EQ(parser.getFaceTexCoords()[0][k].t, expected[k][1]) << "corner " << k;
+    EXPECT_FLOAT_EQ(parser.getCornerCoords()[k].s, expected[k][0]) << "corner " << k;
+    EXPECT_FLOAT_EQ(parser.getCornerCoords()[k].t, expected[k][1]) << "corner " << k;
   }
 }
 
