@@ -30,6 +30,8 @@ constexpr float FOOT_FROM_SOLE = 0.025f, ANKLE_FROM_SOLE = 0.06f, KNEE_FROM_SOLE
 constexpr float TORSO_HALF_DEPTH = 0.06f, HEAD_HALF_DEPTH = 0.05f, ARM_HALF_DEPTH = 0.02f, LEG_HALF_DEPTH = 0.03f;
 // The height taken for a person whose head or feet are out of the picture.
 constexpr float DEFAULT_TALL_M = 1.7f;
+// Heights measured outside these (a crouch, a hand taken for the head) are held to them.
+constexpr float MIN_TALL_M = 1.2f, MAX_TALL_M = 2.1f;
 constexpr float TALL_RATE = 0.1f;  // how fast a measured height moves the kept one
 // Extremes nearer to each other than this along the surface are one.
 constexpr float EXTREME_SEPARATION = 0.12f;
@@ -42,6 +44,9 @@ constexpr float HANDS_BELOW_HIPS = 0.2f;
 constexpr float HEAD_ABOVE_MIDDLE = 0.3f;
 // The head's top lies within this of the body's axis (the median point's x).
 constexpr float HEAD_FROM_AXIS = 0.1f;
+// The head's top lies at most this far from the median point along the
+// surface; a hand raised above or behind the head lies farther.
+constexpr float HEAD_PATH = 0.7f;
 // A hand is at least this far from its shoulder: nearer extremes are bumps of the trunk.
 constexpr float HAND_FROM_SHOULDER = 0.12f;
 // Nor is an extreme this near the head's centre a hand: a face seen from the side sticks out.
@@ -162,7 +167,7 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
   int highest = -1;
   for (int n = 0; n < nodes; ++n) {
     const Point3& p = graph_.point(n);
-    if (graph_.distance(n) < GeodesicGraph::UNREACHED && std::fabs(p.x - centre.x) < HEAD_FROM_AXIS * tall &&
+    if (graph_.distance(n) < HEAD_PATH * tall && std::fabs(p.x - centre.x) < HEAD_FROM_AXIS * tall &&
         (highest < 0 || p.y > graph_.point(highest).y))
       highest = n;
   }
@@ -179,7 +184,7 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
     top = {centre.x, floorY + tall, centre.z};
   }
   if (head >= 0 && headSeen && feetSeen) {
-    const float measured = top.y - floorY;
+    const float measured = std::clamp(top.y - floorY, MIN_TALL_M, MAX_TALL_M);
     track.tall = track.tall > 0 ? track.tall + (measured - track.tall) * TALL_RATE : measured;
     tall = track.tall;
   }
