@@ -1,5 +1,6 @@
 #include "engine/file/TextInput.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,18 @@ bool vemo_TextInput::nextLine(std::string_view& line, size_t maxChars) {
     }
     return true;
   }
+}
+
+bool vemo_TextInput::readBytes(char* out, size_t n) {
+  while (n > 0) {
+    if (cur_ == end_ && !refill()) return false;
+    const size_t take = std::min(n, static_cast<size_t>(end_ - cur_));
+    std::memcpy(out, cur_, take);
+    cur_ += take;
+    out += take;
+    n -= take;
+  }
+  return true;
 }
 
 void vemo_TextInput::rewind() {

@@ -22,6 +22,9 @@ public:
   // The next line without its line feed, at most maxChars characters; the
   // view stays valid until the next call. False when nothing is left.
   bool nextLine(std::string_view& line, size_t maxChars);
+  // Copies the next n bytes; false when fewer are left (what was there is
+  // taken all the same).
+  bool readBytes(char* out, size_t n);
   // Starts again at the first line.
   void rewind();
   // The line number (1-based) of the last line handed out.

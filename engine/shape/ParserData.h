@@ -53,6 +53,8 @@ public:
                         bool triFlag);
   virtual bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag);
   virtual bool saveSTL(std::string fileName);
+  // With binaryFlag set the file is binary STL (triangles only), otherwise ASCII.
+  virtual bool saveSTL(std::string fileName, bool binaryFlag);
   virtual bool saveDXF(std::string fileName, bool triFlag);
 
 protected:
