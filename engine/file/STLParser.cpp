@@ -120,7 +120,7 @@ bool vemo_STLParser::readSTLData(const char* data, size_t size, bool mergeFlag) 
 
 bool vemo_STLParser::readSTL(vemo_TextInput& in, bool mergeFlag) {
   char head[HEADER_BYTES + 4];
-  const bool headRead = in.readBytes(head, sizeof head);
+  const bool headRead = in.read(head, sizeof head);
   const uint64_t facets = headRead ? littleWord(head + HEADER_BYTES) : 0;
   const uint64_t promised = sizeof head + RECORD_BYTES * facets;
   if (headRead && promised == in.getSize()) return readBinary(in, static_cast<uint32_t>(facets), mergeFlag);
@@ -145,7 +145,7 @@ bool vemo_STLParser::readBinary(vemo_TextInput& in, uint32_t facets, bool mergeF
   if (!mergeFlag) list.positions.reserve(size_t(facets) * 9);
   char record[RECORD_BYTES];
   for (uint32_t f = 0; f < facets; ++f) {
-    if (!in.readBytes(record, RECORD_BYTES))
+    if (!in.read(record, RECORD_BYTES))
       return fail("binary STL: the file ends inside facet " + std::to_string(f + 1));
     // Bytes 0-11 hold the facet's normal, which the shape computes anew.
     for (size_t corner = 0; corner < 3; ++corner) {
