@@ -9,7 +9,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 set(wrong 0)
 set(patterns "")
-foreach(folder platform engine util app examples tests/platform tests/engine tests/util tests/app tests/examples)
+foreach(folder platform tracking engine util app examples tests/platform tests/tracking tests/engine tests/util tests/app
+    tests/examples)
   list(APPEND patterns ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
 endforeach()
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${patterns})

@@ -1,6 +1,7 @@
 # The layers of the tree and which layers each may include, lowest first:
 #   platform         platform
-#   sensor           platform, sensor          (platform/sensor/)
+#   tracking         tracking                  (the body tracker, no OpenGL or FLTK)
+#   sensor           platform, tracking, sensor (platform/sensor/)
 #   engine           platform, engine
 #   util             platform, engine, util
 #   app              everything
@@ -8,13 +9,15 @@
 # Tests follow the layer of the folder they mirror (tests/engine/... as engine).
 # Shared by the build, the test programs' linking and CheckLayers.cmake.
 set(VEMO_LAYERS_platform platform)
-set(VEMO_LAYERS_sensor platform sensor)
+set(VEMO_LAYERS_tracking tracking)
+set(VEMO_LAYERS_sensor platform tracking sensor)
 set(VEMO_LAYERS_engine platform engine)
 set(VEMO_LAYERS_util platform engine util)
-set(VEMO_LAYERS_app platform sensor engine util app)
+set(VEMO_LAYERS_app platform tracking sensor engine util app)
 set(VEMO_LAYERS_examples platform engine util examples)
 # The library each layer's code links.
 set(VEMO_LIBRARY_platform vemo::vemoplatform)
+set(VEMO_LIBRARY_tracking vemo::vemotrack)
 set(VEMO_LIBRARY_sensor vemo::vemosensor)
 set(VEMO_LIBRARY_engine vemo::vemo)
 set(VEMO_LIBRARY_util vemo::vemout)
@@ -27,7 +30,7 @@ function(vemo_layer_of var path)
   set(layer "")
   if(path MATCHES "^(tests/)?platform/sensor/")
     set(layer sensor)
-  elseif(path MATCHES "^(tests/)?(platform|engine|util|app|examples)/")
+  elseif(path MATCHES "^(tests/)?(platform|tracking|engine|util|app|examples)/")
     set(layer ${CMAKE_MATCH_2})
   endif()
   set(${var} ${layer} PARENT_SCOPE)

@@ -1,6 +1,7 @@
 #include "engine/solid/Operation.h"
 
 #include "engine/diag/ErrorQueue.h"
+#include "engine/solid/HalfCycle.h"
 
 namespace {
 const char* const CLASS_NAME = "vemo_Operation";
@@ -101,45 +102,42 @@ int32_t partnerOf(const vemo_DataBase& db, int32_t h) {
   const vemo_EdgeData& e = db.edgeData(db.halfData(h).pE);
   return e.lH == h ? e.rH : e.lH;
 }
+
+// The cycle through h closes, each of its half-edges is its successor's
+// predecessor and carries h's loop, and member (unless 0) lies on it: what an
+// operation that relinks or relabels the cycle checks before it changes anything.
+bool cycleIsSound(const vemo_DataBase& db, int32_t h, int32_t member) {
+  const int32_t loop = db.halfData(h).pL;
+  bool metMember = member == 0;
+  vemo_HalfCycle cycle(db, h);
+  for (int32_t c : cycle) {
+    const vemo_HalfData& cd = db.halfData(c);
+    if (cd.pL != loop || cd.nH == 0 || db.halfData(cd.nH).pH != c) return false;
+    metMember = metMember || c == member;
+  }
+  return cycle.closed() && metMember;
+}
 }  // namespace
 
 int32_t vemo_Operation::countVertexEdges(const vemo_Vertex& v) const {
   if (!db_ || !db_->existVertex(v)) return 0;
-  const int32_t start = db_->vertexData(v.handleID()).oneH;
-  const int32_t limit = db_->countHalves();
-  int32_t n = 0;
-  for (int32_t o = start; o != 0 && n <= limit;) {
-    ++n;
-    o = db_->halfData(partnerOf(*db_, o)).nH;
-    if (o == start) break;
-  }
-  return n;
+  return vemo_HalfCycle(*db_, db_->vertexData(v.handleID()).oneH, vemo_HalfCycle::AROUND_VERTEX)
+      .count();
 }
 
 void vemo_Operation::clearLoopVertexNormals(int32_t loop) {
-  const int32_t first = db_->loopData(loop).oneH;
-  const int32_t limit = db_->countHalves();
-  int32_t steps = 0;
-  for (int32_t c = first; c != 0 && steps <= limit; ++steps) {
-    db_->vertexData(db_->halfData(c).v).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
-    c = db_->halfData(c).nH;
-    if (c == first) break;
-  }
+  for (int32_t c : vemo_HalfCycle(*db_, db_->loopData(loop).oneH))
+    clearNormalState(db_->vertexData(db_->halfData(c).v));
 }
 
 // Marks every loop around v changed and clears the normals of their vertices.
 void vemo_Operation::touchLoopsAround(int32_t v) {
-  const int32_t start = db_->vertexData(v).oneH;
-  const int32_t limit = db_->countHalves();
-  int32_t steps = 0;
-  for (int32_t o = start; o != 0 && steps <= limit; ++steps) {
+  for (int32_t o : vemo_HalfCycle(*db_, db_->vertexData(v).oneH, vemo_HalfCycle::AROUND_VERTEX)) {
     const int32_t loop = db_->halfData(o).pL;
     if (loop) {
-      db_->loopData(loop).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+      markLoopChanged(db_->loopData(loop));
       clearLoopVertexNormals(loop);
     }
-    o = db_->halfData(partnerOf(*db_, o)).nH;
-    if (o == start) break;
   }
 }
 
@@ -433,7 +431,6 @@ bool vemo_Operation::deleteEdge(const vemo_Edge& e) {
 
 vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
                                       bool clearNormals) {
-  const uint8_t keepFlags = clearNormals ? ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED) : 0xff;
   const bool made = requireFree || loop == 0;
   if (made) {
     vemo_Loop created = loopID == -1 ? newLoop() : newLoopWithID(loopID);
@@ -442,34 +439,34 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     if (!tesselateMode_) db_->loopData(loop).flags &= ~LOOP_TESSELATE_MODE;
   }
   scratch_.clear();
-  const int32_t limit = db_->countHalves();
   int32_t code = 0;  // 0 success, -1 silent failure
-  for (int32_t c = db_->halfData(h).nH, steps = 0; c != h; ++steps) {
+  // h itself is labelled last, once the rest of its cycle has been walked.
+  vemo_HalfCycle cycle(*db_, h);
+  for (int32_t c : cycle) {
+    if (c == h) continue;
     vemo_HalfData& cd = db_->halfData(c);
-    if (c == 0) {
-      code = 3;
-      break;
-    }
     if (requireFree && cd.pL) {
       code = 2;
       break;
     }
-    // A walk that meets its own loop again, or runs longer than there are
-    // half-edges, has gone around a cycle that does not come back to h.
-    if ((made && cd.pL == loop) || steps > limit) {
+    // A walk that meets its own loop again has gone around a cycle that does
+    // not come back to h.
+    if (made && cd.pL == loop) {
       code = -1;
       break;
     }
     scratch_.emplace_back(c, cd.pL);
     cd.pL = loop;
-    db_->vertexData(cd.v).flags &= keepFlags;
+    if (clearNormals) clearNormalState(db_->vertexData(cd.v));
     const int32_t next = cd.nH;
     if (next == 0 || db_->halfData(next).pH != c) {
       code = 3;
       break;
     }
-    c = next;
   }
+  // Without a successor h has no cycle; a walk that ran out of steps has gone
+  // around one that does not come back to h.
+  if (code == 0 && !cycle.closed()) code = db_->halfData(h).nH == 0 ? 3 : -1;
   if (code != 0) {
     for (const auto& former : scratch_) db_->halfData(former.first).pL = former.second;
     if (made) dropLoop(loop);
@@ -478,10 +475,10 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     return vemo_Loop();
   }
   db_->halfData(h).pL = loop;
-  db_->vertexData(db_->halfData(h).v).flags &= keepFlags;
+  if (clearNormals) clearNormalState(db_->vertexData(db_->halfData(h).v));
   vemo_LoopData& ld = db_->loopData(loop);
   ld.oneH = h;
-  ld.flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  markLoopChanged(ld);
   return vemo_Loop(db_, loop);
 }
 
@@ -534,26 +531,19 @@ bool vemo_Operation::deleteLoop(const vemo_Loop& loop) {
   const int32_t li = loop.handleID();
   const int32_t first = db_->loopData(li).oneH;
   // Check the whole cycle before anything changes.
-  const int32_t limit = db_->countHalves();
-  int32_t steps = 0;
-  for (int32_t c = first; c != 0; ++steps) {
-    if (db_->halfData(c).pL != li || steps > limit) {
+  vemo_HalfCycle cycle(*db_, first);
+  for (int32_t c : cycle) {
+    if (db_->halfData(c).pL != li) {
       fail("deleteLoop", c == first ? 2 : 1, "Parent Loop Error.");
       return false;
     }
-    c = db_->halfData(c).nH;
-    if (c == first) break;
-    if (c == 0) {
-      fail("deleteLoop", 1, "Parent Loop Error.");
-      return false;
-    }
+  }
+  if (!cycle.closed()) {
+    fail("deleteLoop", 1, "Parent Loop Error.");
+    return false;
   }
   clearLoopVertexNormals(li);
-  for (int32_t c = first; c != 0;) {
-    db_->halfData(c).pL = 0;
-    c = db_->halfData(c).nH;
-    if (c == first) break;
-  }
+  for (int32_t c : vemo_HalfCycle(*db_, first)) db_->halfData(c).pL = 0;
   if (!dropLoop(loop)) {
     fail("deleteLoop", 3, "Delete Loop Error.");
     return false;
@@ -565,9 +555,7 @@ bool vemo_Operation::deleteLoop(const vemo_Loop& loop) {
 namespace {
 // h lies on the path from 'from' to 'to' along nH (both included).
 bool onPath(const vemo_DataBase& db, int32_t from, int32_t to, int32_t h) {
-  const int32_t limit = db.countHalves();
-  int32_t steps = 0;
-  for (int32_t c = from; c != 0 && steps <= limit; c = db.halfData(c).nH, ++steps) {
+  for (int32_t c : vemo_HalfCycle(db, from)) {
     if (c == h) return true;
     if (c == to) return false;
   }
@@ -608,6 +596,10 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
     fail("separateLoop", 3, "Set Loop Error.");
     return vemo_Edge();
   }
+  if (!cycleIsSound(*db_, a1, a2)) {
+    fail("separateLoop", 3, "Set Loop Error.");
+    return vemo_Edge();
+  }
   const int32_t w1 = db_->halfData(n1).v, w2 = db_->halfData(a2).v;
   const int32_t w1OneH = db_->vertexData(w1).oneH, w2OneH = db_->vertexData(w2).oneH;
   const int32_t loopOneH = db_->loopData(loop).oneH;
@@ -626,7 +618,7 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
   if (setOneH1) db_->vertexData(w1).oneH = a;
   if (setOneH2) db_->vertexData(w2).oneH = b;
   db_->loopData(loop).oneH = oldOneH ? oldOneH : b;
-  db_->loopData(loop).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  markLoopChanged(db_->loopData(loop));
 
   // The cycle through a becomes the new loop.
   const vemo_Loop created = setLoopWalk(a, false, 0, loopID);
@@ -685,6 +677,12 @@ bool vemo_Operation::uniteLoop(const vemo_Edge& e, const vemo_Half& keptLoopOneH
   if (kept && (!db_->existHalf(keptLoopOneH) || kept == l || kept == r ||
                (db_->halfData(kept).pL != ld.pL && db_->halfData(kept).pL != rd.pL))) {
     fail("uniteLoop", 0, ILLEGAL_ELEMENT);
+    return false;
+  }
+  // The joined cycle is both cycles without l and r, relabelled from the kept
+  // loop's oneH.
+  if (!cycleIsSound(*db_, r, db_->loopData(rd.pL).oneH) || !cycleIsSound(*db_, l, 0)) {
+    fail("uniteLoop", 2, "Half Edge Connection Error.");
     return false;
   }
   // OneH's that are the removed half-edges themselves come back by default
@@ -752,15 +750,15 @@ vemo_Vertex vemo_Operation::separateEdge(const vemo_Edge& e, bool useLeft, bool 
   db_->edgeData(r).rH = leftIsFirst ? p2 : s;
   db_->vertexData(m).oneH = p;
   if (aOneH == p) db_->vertexData(A).oneH = s;
-  db_->vertexData(A).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
-  db_->vertexData(B).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
+  clearNormalState(db_->vertexData(A));
+  clearNormalState(db_->vertexData(B));
   if (pd.pL) {
     if (setLoopOneH1) db_->loopData(pd.pL).oneH = s;
-    db_->loopData(pd.pL).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+    markLoopChanged(db_->loopData(pd.pL));
   }
   if (qd.pL) {
     if (setLoopOneH2) db_->loopData(qd.pL).oneH = p2;
-    db_->loopData(qd.pL).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+    markLoopChanged(db_->loopData(qd.pL));
   }
   record(HISTORY_SEPARATE_EDGE,
          {ELEMENT_VERTEX, A, aOneH, ELEMENT_LOOP, pd.pL, pLoopOneH, ELEMENT_LOOP, qd.pL, qLoopOneH},
@@ -812,6 +810,11 @@ bool vemo_Operation::uniteEdge(const vemo_Vertex& m) {
   }
   const int32_t t = partnerOf(*db_, s);
   const int32_t p = db_->halfData(s).pH, q = db_->halfData(t).nH;
+  // p and q, the edge that goes, must be the pair that the turn around m found.
+  if (db_->halfData(p).nH != s || db_->halfData(q).pH != t || partnerOf(*db_, q) != p) {
+    fail("uniteEdge", 1, "Connect Edge Number Error.");
+    return false;
+  }
   const int32_t ls = db_->halfData(s).pL, lt = db_->halfData(t).pL;
   if (vemo_Loop(db_, ls).countHalves() <= 3 || vemo_Loop(db_, lt).countHalves() <= 3) {
     fail("uniteEdge", 2, "Polygon Size Error.");
@@ -856,7 +859,7 @@ bool vemo_Operation::negateBody() {
   for (int32_t l = loops.nextUsedID(0); l >= 1; l = loops.nextUsedID(l)) {
     vemo_LoopData& d = db_->loopData(l);
     if (d.oneH) d.oneH = partnerOf(*db_, d.oneH);
-    d.flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+    markLoopChanged(d);
   }
   record(HISTORY_NEGATE_BODY, {}, {});
   return true;

@@ -3,6 +3,7 @@
 #include "engine/diag/ErrorQueue.h"
 #include "engine/math/Geometry.h"
 #include "engine/solid/DataBase.h"
+#include "engine/solid/HalfCycle.h"
 
 namespace {
 const vemo_LoopTessData& emptyTess() {
@@ -134,7 +135,7 @@ bool vemo_Vertex::setNorm(const vemo_Vector& norm) {
 }
 
 void vemo_Vertex::clearNormState() {
-  if (isAlive()) db_->vertices_[id_].flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
+  if (isAlive()) clearNormalState(db_->vertices_[id_]);
 }
 
 bool vemo_Vertex::isNormValid() const {
@@ -320,7 +321,7 @@ void vemo_Loop::setOneH(const vemo_Half& h) {
 }
 
 void vemo_Loop::markChanged() {
-  if (isAlive()) db_->loops_[id_].flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  if (isAlive()) markLoopChanged(db_->loops_[id_]);
 }
 
 bool vemo_Loop::isNormalValid() const {
@@ -350,27 +351,14 @@ void vemo_Loop::setSkipDraw(int32_t skip) {
 }
 
 int32_t vemo_Loop::countHalves() const {
-  if (!isAlive()) return 0;
-  const int32_t first = db_->loops_[id_].oneH;
-  const int32_t limit = db_->countHalves();
-  int32_t n = 0;
-  for (int32_t c = first; c != 0 && n <= limit; c = db_->halves_[c].nH) {
-    ++n;
-    if (db_->halves_[c].nH == first) break;
-  }
-  return n;
+  return isAlive() ? vemo_HalfCycle(*db_, db_->loops_[id_].oneH).count() : 0;
 }
 
 bool vemo_Loop::SetNormal() {
   if (!isAlive()) return false;
   std::vector<vemo_Vector> corners;
-  const int32_t first = db_->loops_[id_].oneH;
-  const int32_t limit = db_->countHalves();
-  for (int32_t c = first; c != 0 && static_cast<int32_t>(corners.size()) <= limit;) {
+  for (int32_t c : vemo_HalfCycle(*db_, db_->loops_[id_].oneH))
     corners.push_back(toVector(db_->vertices_[db_->halves_[c].v].pos));
-    c = db_->halves_[c].nH;
-    if (c == first) break;
-  }
   const size_t n = corners.size();
   std::vector<vemo_Vector> normals(n);
   vemo_Vector sum;
@@ -432,13 +420,8 @@ void vemo_Loop::MakeTesselateData() {
   vemo_LoopTessData& tess = db_->loopTess_.ref(id_);
   tess.vertices.clear();
   tess.indices.clear();
-  const int32_t first = db_->loops_[id_].oneH;
-  const int32_t limit = db_->countHalves();
-  for (int32_t c = first; c != 0 && static_cast<int32_t>(tess.vertices.size()) <= limit;) {
+  for (int32_t c : vemo_HalfCycle(*db_, db_->loops_[id_].oneH))
     tess.vertices.push_back(db_->halves_[c].v);
-    c = db_->halves_[c].nH;
-    if (c == first) break;
-  }
   const int32_t n = static_cast<int32_t>(tess.vertices.size());
   if (n < 3) return;
   std::vector<vemo_Vector> P;
@@ -501,16 +484,16 @@ bool vemo_Loop::Check() const {
     return false;
   };
   if (!db_->existHalf(first) || db_->halves_[first].pL != id_) return fail(1, first);
-  int32_t c = db_->halves_[first].nH;
-  if (!db_->existHalf(c) || db_->halves_[c].pH != first) return fail(2, first);
-  const int32_t limit = db_->countHalves();
-  for (int32_t steps = 0; c != first; ++steps) {
+  // Each half-edge is checked before the walk steps on from it.
+  vemo_HalfCycle cycle(*db_, first);
+  int32_t last = first;
+  for (int32_t c : cycle) {
     if (db_->halves_[c].pL != id_) return fail(3, c);
     const int32_t next = db_->halves_[c].nH;
-    if (!db_->existHalf(next) || db_->halves_[next].pH != c || steps > limit) return fail(4, c);
-    c = next;
+    if (!db_->existHalf(next) || db_->halves_[next].pH != c) return fail(c == first ? 2 : 4, c);
+    last = c;
   }
-  return true;
+  return cycle.closed() || fail(4, last);
 }
 
 void vemo_Loop::Print() const {
