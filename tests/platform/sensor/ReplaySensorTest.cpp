@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ protected:
 // slots to keep every recorded frame.
 struct ReplayStreams {
   explicit ReplayStreams(const ReplayOptions& options) : runtime(makeReplayBackend(options)) {}
+  ~ReplayStreams() {
+    runtime.shutdown();
+    for (EventHandle event : {skeletonEvent, colorEvent, depthEvent}) closeEvent(event);
+  }
   void open() {
     int count = 0;
     ASSERT_EQ(runtime.sensorCount(&count), SENSOR_OK);
@@ -343,6 +348,31 @@ TEST_F(Recording, ATimeThatJumpsIsReplayedAsOneFramePeriod) {
   EXPECT_EQ(frames, 2);
   // takeAll waits 1.5 s for a frame that does not come after the last one.
   EXPECT_LT(took, 3500u);
+}
+
+// Bytes this process has read so far, as the kernel counts them.
+uint64_t bytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// Before libfreenect's replay library is given a recording, its files are
+// checked by their headers and sizes, without reading the pictures (9 MB here).
+TEST_F(Recording, CheckingTheFilesReadsTheirHeadersOnly) {
+  if (bytesReadByThisProcess() == 0) GTEST_SKIP() << "/proc/self/io is not readable";
+  std::string problem;
+  const uint64_t before = bytesReadByThisProcess();
+  EXPECT_TRUE(checkRecordingFiles(folder, problem)) << problem;
+  EXPECT_LT(bytesReadByThisProcess() - before, 16u * 1024u);
+
+  const std::string shortColor = recordedFile(folder, 'r', 2);
+  ASSERT_EQ(truncate(shortColor.c_str(), 1000), 0);
+  EXPECT_FALSE(checkRecordingFiles(folder, problem));
+  EXPECT_EQ(problem, shortColor + ": 985 picture bytes instead of 921600");
 }
 
 TEST(ReplayBackend, OffersNoSensorWithoutAnIndex) {
