@@ -1,5 +1,6 @@
 # cmake -DROOT=<source tree> -P CheckLayers.cmake
-# Fails when an include runs against the layering that Layers.cmake lays down.
+# Fails when an include runs against the layering that Layers.cmake lays down,
+# between the layers or between the engine's floors.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P CheckLayers.cmake")
@@ -22,6 +23,14 @@ foreach(file ${files})
     if(to AND NOT to IN_LIST VEMO_LAYERS_${from})
       message("${file} (${from} layer) includes \"${included}\" (${to} layer)")
       math(EXPR wrong "${wrong} + 1")
+    else()
+      vemo_runs_up_a_floor(up ${file} ${included})
+      if(up)
+        vemo_engine_floor_of(fromFloor ${file})
+        vemo_engine_floor_of(toFloor ${included})
+        message("${file} (engine/${fromFloor} layer) includes \"${included}\" (engine/${toFloor} layer)")
+        math(EXPR wrong "${wrong} + 1")
+      endif()
     endif()
   endforeach()
 endforeach()

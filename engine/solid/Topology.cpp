@@ -394,15 +394,19 @@ const vemo_Vector* vemo_Loop::getNormal() {
 }
 
 namespace {
-// The diagonal p-x, shortened a little at both ends, crosses or touches no side.
-bool diagonalIsFree(const std::vector<vemo_Vector>& pos, const std::vector<int32_t>& ring,
+// The diagonal from a to b crosses or touches no side of the ring. Its own
+// ends always touch the sides that meet there, so it is tested shortened by
+// SHORTEN of its length at each end: a share of the length rather than a
+// distance keeps the test the same at every scale.
+bool diagonalIsFree(const std::vector<vemo_Vector>& corner, const std::vector<int32_t>& ring,
                     const vemo_Vector& a, const vemo_Vector& b) {
+  const double SHORTEN = 0.0001;
   const vemo_Vector d = b - a;
-  const vemo_Vector s0 = a + 0.0001 * d;
-  const vemo_Vector s1 = b - 0.0001 * d;
+  const vemo_Vector s0 = a + SHORTEN * d;
+  const vemo_Vector s1 = b - SHORTEN * d;
   for (size_t i = 0; i < ring.size(); ++i) {
-    const vemo_Vector& e0 = pos[ring[i]];
-    const vemo_Vector& e1 = pos[ring[(i + 1) % ring.size()]];
+    const vemo_Vector& e0 = corner[ring[i]];
+    const vemo_Vector& e1 = corner[ring[(i + 1) % ring.size()]];
     if (segmentsIntersect(s0, s1, e0, e1, false) || isOnSegment(s0, s1, e0, false) ||
         isOnSegment(s0, s1, e1, false) || isOnSegment(e0, e1, s0, false) ||
         isOnSegment(e0, e1, s1, false))
@@ -410,13 +414,40 @@ bool diagonalIsFree(const std::vector<vemo_Vector>& pos, const std::vector<int32
   }
   return true;
 }
+
+// The corner turns left (counter-clockwise seen from the normal's side) by
+// more than rounding: a straight or nearly straight corner would cut off an
+// ear of no area, so it is not taken as convex. The margin is on twice the
+// ear's area, not on the angle: in a polygon far smaller than a unit (sides
+// under about 1e-4) every corner reads as straight and nothing is cut.
+bool turnsLeft(const vemo_Vector& from, const vemo_Vector& corner, const vemo_Vector& to,
+               const vemo_Vector& normal) {
+  const double MIN_TURN = 1e-8;
+  return ((corner - from) % (to - corner)) * normal > MIN_TURN;
+}
+
+// The diagonal leaves the corner at prev into the polygon's inside, that is
+// between the side that arrives at prev and the side that leaves it. At a
+// convex prev that inside is the narrow wedge (left of both sides), at a
+// reflex one everything but the narrow outside wedge (left of either side).
+bool diagonalLeavesInward(const vemo_Vector& sideIntoPrev, const vemo_Vector& sideOutOfPrev,
+                          const vemo_Vector& diagonal, const vemo_Vector& normal) {
+  const bool leftOfIncoming = (sideIntoPrev % diagonal) * normal > 0.0;
+  const bool leftOfOutgoing = (sideOutOfPrev % diagonal) * normal > 0.0;
+  const bool prevIsConvex = (sideIntoPrev % sideOutOfPrev) * normal > 0.0;
+  return prevIsConvex ? (leftOfIncoming && leftOfOutgoing) : (leftOfIncoming || leftOfOutgoing);
+}
 }  // namespace
 
+// Ear clipping: walk the ring of corners and cut off the triangle (prev, c,
+// next) at a convex corner c whose diagonal prev-next runs inside the polygon
+// and crosses no side; after a full round without an ear the loop cannot be
+// cut (it crosses itself or is not plane) and keeps no triangulation.
 void vemo_Loop::MakeTesselateData() {
   if (!isAlive() || !getLoopTesselateMode()) return;
-  const vemo_Vector* normal = getNormal();
-  if (!normal) return;
-  const vemo_Vector N = *normal;
+  const vemo_Vector* loopNormal = getNormal();
+  if (!loopNormal) return;
+  const vemo_Vector normal = *loopNormal;
   vemo_LoopTessData& tess = db_->loopTess_.ref(id_);
   tess.vertices.clear();
   tess.indices.clear();
@@ -424,9 +455,9 @@ void vemo_Loop::MakeTesselateData() {
     tess.vertices.push_back(db_->halves_[c].v);
   const int32_t n = static_cast<int32_t>(tess.vertices.size());
   if (n < 3) return;
-  std::vector<vemo_Vector> P;
-  for (int32_t v : tess.vertices) P.push_back(toVector(db_->vertices_[v].pos));
-  std::vector<int32_t> ring;
+  std::vector<vemo_Vector> corner;  // positions, indexed like tess.vertices
+  for (int32_t v : tess.vertices) corner.push_back(toVector(db_->vertices_[v].pos));
+  std::vector<int32_t> ring;  // the corners not yet cut off, in loop order
   for (int32_t i = 0; i < n; ++i) ring.push_back(i);
 
   size_t at = 0;  // position of the current corner in the ring
@@ -434,16 +465,13 @@ void vemo_Loop::MakeTesselateData() {
   while (ring.size() > 3) {
     ++attempts;
     const size_t m = ring.size();
-    const int32_t c = ring[at], p = ring[(at + m - 1) % m], x = ring[(at + 1) % m];
-    const int32_t q = ring[(at + m - 2) % m];
-    const vemo_Vector D = P[x] - P[p];
-    const vemo_Vector C = P[p] - P[q];
-    const vemo_Vector A = P[c] - P[p];
-    const bool convex = ((P[c] - P[p]) % (P[x] - P[c])) * N > 1e-8;
-    const bool cd = (C % D) * N > 0.0, ad = (A % D) * N > 0.0;
-    const bool inside = ((C % A) * N > 0.0) ? (cd && ad) : (cd || ad);
-    if (convex && inside && diagonalIsFree(P, ring, P[p], P[x])) {
-      tess.indices.insert(tess.indices.end(), {p, c, x});
+    const int32_t c = ring[at], prev = ring[(at + m - 1) % m], next = ring[(at + 1) % m];
+    const int32_t beforePrev = ring[(at + m - 2) % m];
+    const vemo_Vector& p = corner[prev];
+    if (turnsLeft(p, corner[c], corner[next], normal) &&
+        diagonalLeavesInward(p - corner[beforePrev], corner[c] - p, corner[next] - p, normal) &&
+        diagonalIsFree(corner, ring, p, corner[next])) {
+      tess.indices.insert(tess.indices.end(), {prev, c, next});
       ring.erase(ring.begin() + static_cast<long>(at));
       if (at == ring.size()) at = 0;
       attempts = 0;
