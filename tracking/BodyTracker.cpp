@@ -50,11 +50,6 @@ constexpr float MIN_TIPNESS = 0.6f;
 constexpr int MIN_NODES = 150;
 constexpr int MOST_NODES = 5000;
 
-struct Extent {
-  int count = 0;
-  int top = 1 << 30, bottom = -1;
-};
-
 Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale}; }
 
 float gap(const Point3& a, const Point3& b) {
@@ -86,10 +81,23 @@ void BodyTracker::reset() {
 
 int BodyTracker::track(const uint16_t* depthMm, const uint8_t* labels, int width, int height, SkeletonEstimate* out,
                        int capacity) {
+  Extent extents[MAX_PLAYERS + 1];
+  for (int v = 0; v < height; ++v) {
+    const uint8_t* row = labels + static_cast<size_t>(v) * width;
+    const uint16_t* depth = depthMm + static_cast<size_t>(v) * width;
+    for (int u = 0; u < width; ++u) {
+      const int player = row[u];
+      if (player == 0 || player > MAX_PLAYERS || depth[u] == 0) continue;
+      Extent& e = extents[player];
+      ++e.count;
+      e.top = std::min(e.top, v);
+      e.bottom = std::max(e.bottom, v);
+    }
+  }
   int written = 0;
   for (int player = 1; player <= MAX_PLAYERS; ++player) {
     Track& track = tracks_[player];
-    if (!trackPlayer(depthMm, labels, width, height, player, track)) {
+    if (!trackPlayer(depthMm, labels, width, height, player, extents[player], track)) {
       track = Track();
       continue;
     }
@@ -109,22 +117,11 @@ int BodyTracker::track(const uint16_t* depthMm, const uint8_t* labels, int width
 }
 
 bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player,
-                              Track& track) {
-  Extent extent;
-  for (int v = 0; v < height; ++v) {
-    const uint8_t* row = labels + static_cast<size_t>(v) * width;
-    const uint16_t* depth = depthMm + static_cast<size_t>(v) * width;
-    for (int u = 0; u < width; ++u) {
-      if (row[u] != player || depth[u] == 0) continue;
-      ++extent.count;
-      extent.top = std::min(extent.top, v);
-      extent.bottom = std::max(extent.bottom, v);
-    }
-  }
+                              const Extent& extent, Track& track) {
   int step = width / 320;
   while (extent.count / (step * step) > MOST_NODES) ++step;
   if (extent.count / (step * step) < MIN_NODES ||
-      !graph_.build(depthMm, labels, width, height, player, step, MIN_NODES)) {
+      !graph_.build(depthMm, labels, width, height, player, step, extent.top, extent.bottom, MIN_NODES)) {
     return false;
   }
   const int nodes = graph_.nodeCount();

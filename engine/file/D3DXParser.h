@@ -20,6 +20,7 @@
 #include "engine/file/ParserBase.h"
 #include "engine/math/GeneralMatrix.h"
 #include "engine/math/Vector.h"
+#include "engine/shape/ParserData.h"
 
 class vemo_D3DXAnimation;
 class vemo_D3DXFrameAnimation;
@@ -46,11 +47,15 @@ public:
   // The lists through the message output.
   void print() const;
 
-  std::vector<vemo_Vector> vertices;
-  std::vector<std::vector<int>> faces;  // 1-based
+  // The vertices and the faces (1-based vertex numbers) in flat lists.
+  vemo_FaceList mesh;
   std::vector<std::pair<double, double>> texCoords;
   std::vector<int> faceMaterials;
   int frame = -1;
+
+private:
+  void keepMaterial(int option, std::vector<int>& vertexMap);
+  void splitIntoTriangles();
 };
 
 class vemo_D3DXParser : public vemo_ParserBase {
@@ -89,7 +94,7 @@ private:
 
   bool read(vemo_TextInput& in, const std::string& objectName, int option);
   bool readHeader(vemo_TextInput& in);
-  bool handleLine(const std::string& line, const std::string& objectName);
+  bool handleLine(std::string_view line, const std::string& objectName);
   bool openChunk(std::string_view header, const std::string& objectName);
   bool closeChunk();
   bool finishChunk(size_t index);
