@@ -35,10 +35,13 @@ set(VEMO_ENGINE_FLOORS diag math history shape solid image scene file draw text 
 # The only includes that run up a floor. The line shape is a half-edge solid
 # (its segments are the solid's edges) and stays with the other shapes, points
 # and curves, where its users find it; the point shape's ID-addressed array
-# hands out IDs with the solid's allocator, so both reuse IDs alike.
+# hands out IDs with the solid's allocator, so both reuse IDs alike; the face
+# set's skin animation keeps its frame hierarchy in the generic tree, which
+# itself needs nothing above the error queue.
 set(VEMO_ENGINE_FLOOR_EXCEPTIONS
   "engine/shape/Line.h includes engine/solid/Solid.h"
-  "engine/shape/Array.h includes engine/solid/IDAdmin.h")
+  "engine/shape/Array.h includes engine/solid/IDAdmin.h"
+  "engine/shape/D3DXAnimation.h includes engine/scene/Tree.h")
 
 # vemo_engine_floor_of(<var> <path>): the engine folder of a path ("engine/x/..."),
 # "" for a header at the engine's root or a path outside engine/.

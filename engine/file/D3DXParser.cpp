@@ -10,6 +10,7 @@
 namespace {
 const char* const PARSER = "vemo_D3DXParser";
 const char* const SHAPE_PARSER = "vemo_D3DXShapeParser";
+const char* const CHUNK_ROOT = "_D3DXParser_root";
 constexpr int CODE_FRAME_MATRIX = 1, CODE_MESH = 2, CODE_TEXTURE = 3, CODE_MATERIAL = 4, CODE_SKIN = 5,
               CODE_KEY = 6, CODE_BRACE = 7, CODE_NO_MESH = 8, CODE_HEADER = 9;
 constexpr size_t NOT_OPEN = static_cast<size_t>(-1);
@@ -236,7 +237,9 @@ void vemo_D3DXShapeParser::print() const {
 
 // ---- the reader
 
-vemo_D3DXParser::vemo_D3DXParser() {
+vemo_D3DXPropertyList::~vemo_D3DXPropertyList() = default;
+
+vemo_D3DXParser::vemo_D3DXParser() : chunkTree_(CHUNK_ROOT), currentChunk_(chunkTree_.getRoot()) {
   addCommentMarker("//");
   addCommentMarker("#");
 }
@@ -265,6 +268,8 @@ bool vemo_D3DXParser::refuse(int code, const std::string& reason) {
 
 bool vemo_D3DXParser::read(vemo_TextInput& in, const std::string& objectName, int option) {
   shape_ = vemo_D3DXShapeParser();
+  chunkTree_.clearTree(CHUNK_ROOT);
+  currentChunk_ = chunkTree_.getRoot();
   chunks_.clear();
   frames_.clear();
   skins_.clear();
@@ -343,6 +348,10 @@ bool vemo_D3DXParser::openChunk(std::string_view header, const std::string& obje
     animations_.push_back({std::string(), std::make_unique<vemo_D3DXFrameAnimation>()});
   }
   const bool selected = !meshRead_ && !inTemplate && isMeshSelected(chunk, objectName);
+  auto properties = std::make_unique<vemo_D3DXPropertyList>(chunk.templateName, chunk.objectName);
+  properties->flag = selected;
+  currentChunk_ = chunkTree_.addNode(currentChunk_, chunk.templateName);
+  chunkTree_.setObject(currentChunk_, properties.release(), true);
   chunks_.push_back(std::move(chunk));
   if (selected) {
     meshRead_ = true;
@@ -357,6 +366,7 @@ bool vemo_D3DXParser::closeChunk() {
   // Only the first animation set is read.
   if (static_cast<int>(chunks_.size()) - 1 == animationSetDepth_) animationSetDepth_ = -2;
   chunks_.pop_back();
+  currentChunk_ = currentChunk_->getParent();
   if (meshDepth_ >= chunks_.size()) meshDepth_ = NOT_OPEN;
   return true;
 }
@@ -376,8 +386,9 @@ bool vemo_D3DXParser::finishChunk(size_t index) {
     return true;
   }
   if (name == "FrameTransformMatrix" && parent && parent->frame >= 0) {
-    if (!Values(data).matrix(frames_[static_cast<size_t>(parent->frame)].transform))
-      return refuse(CODE_FRAME_MATRIX, "unreadable FrameTransformMatrix");
+    vemo_GeneralMatrix& transform = frames_[static_cast<size_t>(parent->frame)].transform;
+    if (!Values(data).matrix(transform)) return refuse(CODE_FRAME_MATRIX, "unreadable FrameTransformMatrix");
+    chunkProperties(currentChunk_->getParent())->matrix = transform;
     return true;
   }
   if (name == "AnimationKey" && parent && parent->templateName == "Animation" && animationSetDepth_ >= 0) {
@@ -397,6 +408,10 @@ bool vemo_D3DXParser::isMeshSelected(const Chunk& chunk, const std::string& obje
   if (!equalsNoCase(chunk.templateName, "mesh")) return false;
   if (objectName.empty() || chunk.objectName == objectName) return true;
   return std::any_of(chunks_.begin(), chunks_.end(), [&](const Chunk& open) { return open.objectName == objectName; });
+}
+
+vemo_D3DXPropertyList* vemo_D3DXParser::chunkProperties(vemo_TreeData* node) {
+  return static_cast<vemo_D3DXPropertyList*>(node->getObject());
 }
 
 bool vemo_D3DXParser::insideMesh() const { return meshDepth_ < chunks_.size(); }
