@@ -1,11 +1,12 @@
 // One frame step of the viewer (colour, depth and skeleton reads on frames
 // that are always ready) against memcpy of the same byte counts; the colour
 // copy alone, in each variant this processor runs, against memcpy of the
-// colour picture's bytes. Run with --benchmark_repetitions and
+// colour picture's bytes; the depth copy in each variant. Run with --benchmark_repetitions and
 // --benchmark_enable_random_interleaving and compare CPU-time medians.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/PixelCopy.h"
@@ -100,7 +101,13 @@ private:
   SkeletonFrame skeleton_{};
 };
 
+constexpr const char* WIDEST[] = {"avx512", "avx2", "ssse3", "plain"};
+
+// The argument limits the copies as a processor without the wider
+// instructions would have them; the label names the variants taken.
 void BM_FrameStep(benchmark::State& state) {
+  limitPixelCopies(WIDEST[state.range(0)]);
+  const std::string taken = std::string("color ") + colorCopyName() + ", depth " + depthCopyName();
   ReadyRuntime runtime;
   KinectDevice device(runtime, [](const char*) {});
   if (!device.initialize()) state.SkipWithError("the ready runtime did not open");
@@ -117,8 +124,10 @@ void BM_FrameStep(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(COLOR_IMAGE_BYTES + DEPTH_IMAGE_BYTES));
+  state.SetLabel(taken);
+  limitPixelCopies(WIDEST[0]);
 }
-BENCHMARK(BM_FrameStep);
+BENCHMARK(BM_FrameStep)->DenseRange(0, 3);
 
 void BM_ColorRead(benchmark::State& state) {
   ReadyRuntime runtime;
@@ -170,6 +179,27 @@ void BM_ColorCopy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(COLOR_IMAGE_BYTES));
 }
 BENCHMARK(BM_ColorCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
+
+void BM_DepthCopy(benchmark::State& state) {
+  PixelCopyVariant variants[PIXEL_COPY_VARIANTS];
+  if (state.range(0) >= depthCopyVariants(variants)) {
+    state.SkipWithError("this processor lacks the variant");
+    return;
+  }
+  const PixelCopyVariant& variant = variants[state.range(0)];
+  std::vector<uint8_t> camera(DEPTH_PITCH * DEPTH_HEIGHT);
+  simulatedDepthFrame(0, camera.data());
+  vemo_Image image(DEPTH_WIDTH, DEPTH_HEIGHT);
+  const size_t imagePitch = size_t(image.getBufferSize()->w) * 4;
+  for (auto _ : state) {
+    variant.copy(camera.data(), DEPTH_PITCH, image.getBufPointer(), imagePitch, DEPTH_WIDTH, DEPTH_HEIGHT);
+    benchmark::DoNotOptimize(image.getBufPointer());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(variant.name);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(DEPTH_IMAGE_BYTES));
+}
+BENCHMARK(BM_DepthCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
 
 // The colour copy's reference: memcpy of the picture's bytes.
 void BM_MemcpyColorBytes(benchmark::State& state) {
