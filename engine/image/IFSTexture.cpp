@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 #include "engine/file/D3DXParser.h"
 #include "engine/file/MQOParser.h"
@@ -62,6 +63,7 @@ bool vemo_IFSTexture::readD3DXFile(const std::string& fileName, const std::strin
 }
 
 void vemo_IFSTexture::setTextureCoord(int face, int corner, const vemo_TexCoord& coord) {
+  vemo_noteChange();
   double a = 0.0, b = 0.0;
   if (!getCoordScale(a, b)) return;
   int v = faceSet_->getFaceVertex(face, corner);

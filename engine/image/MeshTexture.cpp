@@ -1,5 +1,6 @@
 #include "engine/image/MeshTexture.h"
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 #include "engine/file/MQOParser.h"
 #include "engine/shape/IndexFaceSet.h"
@@ -24,6 +25,7 @@ void vemo_MeshTexture::initTexture() {
 }
 
 bool vemo_MeshTexture::setTriNum(int n) {
+  vemo_noteChange();
   if (n < 0) {
     reportError(CLASS_NAME, "setTriNum", 1, "Triangle Number Error.");
     return false;
@@ -39,6 +41,7 @@ void vemo_MeshTexture::growTo(int tri) {
 }
 
 bool vemo_MeshTexture::setVertexPos(int tri, int v, double x, double y, double z) {
+  vemo_noteChange();
   if (tri < 0 || v < 0 || v > 2) {
     reportError(CLASS_NAME, "setVertexPos", 1, "ID Error.");
     return false;
@@ -49,6 +52,7 @@ bool vemo_MeshTexture::setVertexPos(int tri, int v, double x, double y, double z
 }
 
 bool vemo_MeshTexture::setVertexPos(int tri, int v, const vemo_Vector& p) {
+  vemo_noteChange();
   if (tri < 0 || v < 0 || v > 2) {
     reportError(CLASS_NAME, "setVertexPos", 2, "ID Error.");
     return false;
@@ -59,6 +63,7 @@ bool vemo_MeshTexture::setVertexPos(int tri, int v, const vemo_Vector& p) {
 }
 
 bool vemo_MeshTexture::setTriPos(int tri, const std::vector<vemo_Vector>& corners) {
+  vemo_noteChange();
   if (tri < 0) {
     reportError(CLASS_NAME, "setTriPos", 1, "ID Error.");
     return false;
@@ -73,6 +78,7 @@ bool vemo_MeshTexture::setTriPos(int tri, const std::vector<vemo_Vector>& corner
 }
 
 bool vemo_MeshTexture::setTriPos(int tri, const vemo_Vector* corners) {
+  vemo_noteChange();
   if (tri < 0) {
     reportError(CLASS_NAME, "setTriPos", 3, "Triangle ID Error.");
     return false;
@@ -84,6 +90,7 @@ bool vemo_MeshTexture::setTriPos(int tri, const vemo_Vector* corners) {
 }
 
 bool vemo_MeshTexture::setTextureCoord(int tri, int v, double s, double t) {
+  vemo_noteChange();
   if (tri < 0 || v < 0 || v > 2) {
     reportError(CLASS_NAME, "setTextureCoord", 1, "Triangle ID Error.");
     return false;
@@ -98,6 +105,7 @@ bool vemo_MeshTexture::setTextureCoord(int tri, int v, double s, double t) {
 }
 
 bool vemo_MeshTexture::setTextureCoord(int tri, int v, const vemo_TexCoord& coord) {
+  vemo_noteChange();
   if (tri < 0 || v < 0 || v > 2) {
     reportError(CLASS_NAME, "setTextureCoord", 3, "Triangle ID Error.");
     return false;
@@ -112,6 +120,7 @@ bool vemo_MeshTexture::setTextureCoord(int tri, int v, const vemo_TexCoord& coor
 }
 
 bool vemo_MeshTexture::setTriTextureCoord(int tri, const std::vector<vemo_TexCoord>& coords) {
+  vemo_noteChange();
   if (tri < 0) {
     reportError(CLASS_NAME, "setTriTextureCoord", 1, "Triangle ID Error.");
     return false;
@@ -126,6 +135,7 @@ bool vemo_MeshTexture::setTriTextureCoord(int tri, const std::vector<vemo_TexCoo
 }
 
 bool vemo_MeshTexture::setTriTextureCoord(int tri, const vemo_TexCoord* coords) {
+  vemo_noteChange();
   if (tri < 0) {
     reportError(CLASS_NAME, "setTriTextureCoord", 3, "Triangle ID Error.");
     return false;

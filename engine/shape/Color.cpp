@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 
 namespace {
@@ -19,14 +20,15 @@ vemo_Color::vemo_Color(float r, float g, float b) : vemo_Color() { init(r, g, b,
 
 vemo_Color::vemo_Color(double r, double g, double b) : vemo_Color() { init(r, g, b, 1.0); }
 
+// Copies are not changes of what is drawn: reading a colour out copies it.
 vemo_Color::vemo_Color(const vemo_Color& other) : vemo_Color() {
-  init(other.col[0], other.col[1], other.col[2], other.col[3]);
+  for (int k = 0; k < 4; ++k) col[k] = other.col[k];
 }
 
 vemo_Color::~vemo_Color() = default;
 
 vemo_Color& vemo_Color::operator=(const vemo_Color& other) {
-  init(other.col[0], other.col[1], other.col[2], other.col[3]);
+  for (int k = 0; k < 4; ++k) col[k] = other.col[k];
   return *this;
 }
 
@@ -43,6 +45,7 @@ bool vemo_Color::init(double r, double g, double b, double a) {
   col[1] = static_cast<float>(g);
   col[2] = static_cast<float>(b);
   col[3] = static_cast<float>(a);
+  vemo_noteChange();
   return true;
 }
 
@@ -67,6 +70,7 @@ void vemo_Color::setFromHSV(double h, double s, double v) {
     default: return;
   }
   for (int k = 0; k < 3; ++k) col[k] = static_cast<float>(rgb[k]);
+  vemo_noteChange();
 }
 
 bool operator==(const vemo_Color& a, const vemo_Color& b) {
