@@ -16,7 +16,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libfontconfig-dev
   libfreenect-dev libfreenect-bin
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev libopenmesh-dev
-  imagemagick xvfb xauth xdotool x11-utils
+  imagemagick netpbm xvfb xauth xdotool x11-utils
   assimp-utils assimp-testmodels libassimp-dev
   xserver-xorg-core xserver-xorg-video-dummy openbox
   fontconfig fonts-ipafont-gothic fonts-dejavu-core

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/PlayerSegmenter.h"
+#include "tracking/PlayerSegmenter.h"
 #include "platform/Event.h"
 #include "platform/sensor/SensorRuntime.h"
 
@@ -74,7 +74,7 @@ private:
   platform::StreamHandle colorStream_ = nullptr;
   platform::StreamHandle depthStream_ = nullptr;
   FrameRecorder* recorder_ = nullptr;
-  PlayerSegmenter segmenter_;
+  vemotrack::PlayerSegmenter segmenter_;
   std::vector<uint16_t> depthValues_;
   uint32_t depthFrames_ = 0;
   uint32_t colorFrames_ = 0;

@@ -5,8 +5,6 @@
 #include <GL/glext.h>
 #include <GL/glx.h>
 
-#include <malloc.h>
-
 #include <cstring>
 
 #include "app/KinectDevice.h"
@@ -17,10 +15,6 @@ namespace {
 
 constexpr int COLOR_W = 640, COLOR_H = 480;
 constexpr float POINT_SIZE = 2.0f;
-// A software rasteriser bins every point of a frame into scratch blocks that
-// it frees when the frame is drawn (several MB for a whole cloud). Were the
-// heap trimmed each time, those pages would fault in again on the next frame.
-constexpr int HEAP_KEPT_BYTES = 64 << 20;
 
 constexpr size_t POSITION_BYTES = sizeof(float) * 3 * PointCloudModel::PIXELS;
 constexpr size_t BUFFER_BYTES = POSITION_BYTES + 4 * PointCloudModel::PIXELS;
@@ -36,16 +30,8 @@ PointCloudModel::PointCloudModel()
       rowFactor_(HEIGHT) {
   setShape(&anchor_);
   setPickable(false);
-  mallopt(M_TRIM_THRESHOLD, HEAP_KEPT_BYTES);
   for (int u = 0; u < WIDTH; ++u) columnFactor_[u] = (u - WIDTH / 2) / FOCAL_PIXELS;
   for (int v = 0; v < HEIGHT; ++v) rowFactor_[v] = (HEIGHT / 2 - v) / FOCAL_PIXELS;
-}
-
-void PointCloudModel::pixelToScene(int u, int v, int mm, float xyz[3]) {
-  const float z = mm * (UNITS_PER_METRE / 1000.0f);
-  xyz[0] = (u - WIDTH / 2) / FOCAL_PIXELS * z;
-  xyz[1] = (HEIGHT / 2 - v) / FOCAL_PIXELS * z;
-  xyz[2] = z;
 }
 
 void PointCloudModel::update(const uint16_t* depth, const vemo_Image* color) {

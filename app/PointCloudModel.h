@@ -42,8 +42,6 @@ public:
   const float* getCloudPositions() const { return positions_.data(); }
   // Red, green, blue, alpha per point.
   const uint8_t* getCloudColors() const { return colors_.data(); }
-  // The scene position of a depth pixel at a depth in millimetres.
-  static void pixelToScene(int u, int v, int mm, float xyz[3]);
 
   void afterDraw() override;
 

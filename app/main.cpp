@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/HeapSetting.h"
 #include "app/ViewerContent.h"
 #include "engine/window/Window.h"
 #include "util/ApplicationWindow.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
   if (!options.replayFolder.empty()) options.replayFolder = std::filesystem::absolute(options.replayFolder).string();
   platform::setSensorSettings(applyOptions(options, platform::sensorSettingsFromEnvironment()));
 
+  keepFreedHeapForNextFrame();
   endAtOnceOnExitFromAnotherThread();
   ViewerContent content;
   if (!options.recordFolder.empty() && !content.startRecording(options.recordFolder)) return COMMAND_LINE_ERROR;

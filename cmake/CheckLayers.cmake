@@ -1,5 +1,6 @@
 # cmake -DROOT=<source tree> -P CheckLayers.cmake
-# Fails when an include runs against the layering that Layers.cmake lays down.
+# Fails when an include runs against the layering that Layers.cmake lays down,
+# between the layers or between the engine's floors.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P CheckLayers.cmake")
@@ -9,7 +10,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 set(wrong 0)
 set(patterns "")
-foreach(folder platform engine util app examples tests/platform tests/engine tests/util tests/app tests/examples)
+foreach(folder platform tracking engine util app examples tests/platform tests/tracking tests/engine tests/util tests/app
+    tests/examples)
   list(APPEND patterns ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
 endforeach()
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${patterns})
@@ -21,6 +23,14 @@ foreach(file ${files})
     if(to AND NOT to IN_LIST VEMO_LAYERS_${from})
       message("${file} (${from} layer) includes \"${included}\" (${to} layer)")
       math(EXPR wrong "${wrong} + 1")
+    else()
+      vemo_runs_up_a_floor(up ${file} ${included})
+      if(up)
+        vemo_engine_floor_of(fromFloor ${file})
+        vemo_engine_floor_of(toFloor ${included})
+        message("${file} (engine/${fromFloor} layer) includes \"${included}\" (engine/${toFloor} layer)")
+        math(EXPR wrong "${wrong} + 1")
+      endif()
     endif()
   endforeach()
 endforeach()

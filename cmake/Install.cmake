@@ -1,10 +1,10 @@
 # cmake --install <build> --prefix P puts the libraries in P/lib, the headers
-# under P/include/vemo/ (engine/..., util/..., platform/...), the CMake package
+# under P/include/vemo/ (engine/..., util/..., platform/..., tracking/...), the CMake package
 # in P/lib/cmake/vemo and vemo.pc in P/lib/pkgconfig.
 include(CMakePackageConfigHelpers)
 set(VEMO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vemo)
 
-install(TARGETS vemoplatform vemo vemout EXPORT vemoTargets
+install(TARGETS vemoplatform vemotrack vemo vemout EXPORT vemoTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT vemoTargets NAMESPACE vemo:: DESTINATION ${VEMO_CMAKE_DIR})
 if(TARGET vemosensor)
@@ -13,7 +13,7 @@ if(TARGET vemosensor)
   install(EXPORT vemoSensorTargets NAMESPACE vemo:: DESTINATION ${VEMO_CMAKE_DIR})
 endif()
 
-foreach(folder engine util platform)
+foreach(folder engine util platform tracking)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vemo
     FILES_MATCHING PATTERN "*.h")
 endforeach()

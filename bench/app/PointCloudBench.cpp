@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/PlayerSegmenter.h"
+#include "tracking/PlayerSegmenter.h"
 #include "app/PointCloudModel.h"
 #include "engine/image/Image.h"
 #include "platform/sensor/SimulatedSensor.h"
@@ -29,7 +29,7 @@ void BM_DepthFrame(benchmark::State& state) {
   std::vector<uint16_t> frame = untrackedFrame(0), copy(PIXELS);
   vemo_Image color(640, 480);
   PointCloudModel cloud;
-  PlayerSegmenter segmenter;
+  vemotrack::PlayerSegmenter segmenter;
   // The room without the person: wall above the horizon, floor below.
   std::vector<uint16_t> room(PIXELS);
   for (int i = 0; i < PIXELS; ++i) {
@@ -39,7 +39,7 @@ void BM_DepthFrame(benchmark::State& state) {
                        : platform::SIMULATED_WALL_MM - (v - platform::SIMULATED_HORIZON_ROW) * platform::SIMULATED_FLOOR_MM_PER_ROW;
     room[i] = static_cast<uint16_t>(mm << 3);
   }
-  for (uint32_t n = 0; n < PlayerSegmenter::LEARNING_FRAMES; ++n) {
+  for (uint32_t n = 0; n < vemotrack::PlayerSegmenter::LEARNING_FRAMES; ++n) {
     std::vector<uint16_t> learning = room;
     segmenter.segment(learning.data());
   }

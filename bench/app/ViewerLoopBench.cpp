@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HeapSetting.h"
 #include "app/ViewerContent.h"
 #include "engine/window/Window.h"
 #include "util/ApplicationWindow.h"
@@ -99,6 +100,7 @@ private:
 bool runViewerLoop(benchmark::State& state, const std::string& recordFolder, bool alternateGrid, Tally tally[2],
                    bool pointCloud = false) {
   setenv("VEMO_SENSOR", "sim", 1);
+  keepFreedHeapForNextFrame();  // as the viewer's start does
   ViewerContent content;
   if (!content.startUp()) {
     state.SkipWithError("the simulated sensor did not open");
@@ -183,6 +185,7 @@ struct SceneParts {
 
 void BM_ViewerLoopParts(benchmark::State& state) {
   setenv("VEMO_SENSOR", "sim", 1);
+  keepFreedHeapForNextFrame();  // as the viewer's start does
   ViewerContent content;
   if (!content.startUp()) return state.SkipWithError("the simulated sensor did not open");
   vemout_ApplicationWindow app;

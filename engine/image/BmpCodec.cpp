@@ -1,7 +1,10 @@
-// BMP reading and writing, done without a library. Read: uncompressed files
-// with a Windows information header (40 bytes or one of its longer versions),
-// 1, 4, 8, 24 or 32 bits per pixel, bottom-up or top-down; 32-bit files may use
-// bit fields in the standard byte order. Written: 24 or 32 bits, 40-byte header.
+// BMP reading and writing, done without a library. Read: files with a Windows
+// information header (40 bytes or one of its longer versions) or an OS/2 core
+// header (12 bytes, three-byte colour table entries); 1, 4, 8, 16, 24 or 32
+// bits per pixel, bottom-up or top-down; 8- and 4-bit files also run-length
+// coded; 16-bit files 5-5-5 or with any bit fields (5-6-5, 4-4-4-4, ...);
+// 32-bit files may use bit fields in the standard byte order. Written: 24 or
+// 32 bits, 40-byte header.
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -10,9 +13,12 @@
 
 namespace {
 const size_t FILE_HEADER = 14;
+const size_t CORE_HEADER = 12;
 const size_t INFO_HEADER = 40;
 const size_t MASKS = 16;  // red, green, blue, alpha bit fields
 const uint32_t BI_RGB = 0;
+const uint32_t BI_RLE8 = 1;
+const uint32_t BI_RLE4 = 2;
 const uint32_t BI_BITFIELDS = 3;
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -93,14 +99,46 @@ struct RowFormat {
 };
 
 bool validHeader(const BmpHeader& h) {
-  if (h.infoSize < INFO_HEADER) return false;
+  bool core = h.infoSize == CORE_HEADER;
+  if (!core && h.infoSize < INFO_HEADER) return false;
   if (h.width < 0 || h.width > IMAGE_MAX_SIZE) return false;
   if (h.height < -IMAGE_MAX_SIZE || h.height > IMAGE_MAX_SIZE) return false;
+  // Run-length files are always bottom-up.
+  if (h.compression == BI_RLE8) return !core && h.bitCount == 8 && h.height >= 0;
+  if (h.compression == BI_RLE4) return !core && h.bitCount == 4 && h.height >= 0;
   switch (h.bitCount) {
     case 1: case 4: case 8: case 24: return h.compression == BI_RGB;
-    case 32: return h.compression == BI_RGB || h.compression == BI_BITFIELDS;
+    case 16: return !core && (h.compression == BI_RGB || h.compression == BI_BITFIELDS);
+    case 32: return !core && (h.compression == BI_RGB || h.compression == BI_BITFIELDS);
     default: return false;
   }
+}
+
+bool runLength(const BmpHeader& h) { return h.compression == BI_RLE8 || h.compression == BI_RLE4; }
+
+// The header fields, from an OS/2 core header or a Windows information header.
+template <class Source>
+bool readHeader(Source& source, BmpHeader& h) {
+  uint8_t head[FILE_HEADER + INFO_HEADER];
+  const uint8_t* p = source.next(FILE_HEADER + 4, head);
+  if (p == nullptr || p[0] != 'B' || p[1] != 'M') return false;
+  h.dataOffset = u32(p + 10);
+  h.infoSize = u32(p + FILE_HEADER);
+  bool core = h.infoSize == CORE_HEADER;
+  const uint8_t* info = source.next(core ? CORE_HEADER - 4 : INFO_HEADER - 4, head + FILE_HEADER + 4);
+  if (info == nullptr) return false;
+  if (core) {
+    h.width = u16(info);
+    h.height = u16(info + 2);
+    h.bitCount = u16(info + 6);
+    h.compression = BI_RGB;
+  } else {
+    h.width = int32_t(u32(info));
+    h.height = int32_t(u32(info + 4));
+    h.bitCount = u16(info + 10);
+    h.compression = u32(info + 12);
+  }
+  return validHeader(h);
 }
 
 // Bit fields are accepted only in the byte order of a plain 32-bit pixel.
@@ -165,41 +203,174 @@ void convertRow(const uint8_t* in, uint8_t* out, const RowFormat& f) {
   }
 }
 
+// Bit fields of 16-bit pixels: each channel's bits, widened to 8 by repeating
+// them (5 bits abcde become abcdeabc), so full intensity stays 255.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint8_t widened[256] = {};
+};
+
+bool makeChannel(uint32_t mask, Channel& c) {
+  c.mask = mask;
+  if (mask == 0) return true;
+  while (((mask >> c.shift) & 1) == 0) ++c.shift;
+  uint32_t field = mask >> c.shift;
+  if ((field & (field + 1)) != 0) return false;  // not one run of bits
+  int bits = 0;
+  while (field >> bits) ++bits;
+  int kept = bits > 8 ? 8 : bits;
+  c.shift += bits - kept;
+  c.mask = ((1u << kept) - 1) << c.shift;
+  for (uint32_t v = 0; v < (1u << kept); ++v) {
+    uint32_t out = 0;
+    int have = 0;
+    for (; have < 8; have += kept) out = out << kept | v;
+    c.widened[v] = uint8_t(out >> (have - 8));
+  }
+  return true;
+}
+
+struct Fields16 {
+  Channel red, green, blue, alpha;
+};
+
+bool makeFields16(const uint8_t* masks, bool withAlpha, Fields16& f) {
+  uint32_t r = u32(masks), g = u32(masks + 4), b = u32(masks + 8), a = withAlpha ? u32(masks + 12) : 0;
+  if (r == 0 || g == 0 || b == 0 || ((r | g | b | a) >> 16) != 0) return false;
+  return makeChannel(r, f.red) && makeChannel(g, f.green) && makeChannel(b, f.blue) && makeChannel(a, f.alpha);
+}
+
+void convertRow16(const uint8_t* in, uint8_t* out, int width, const Fields16& f) {
+  for (int x = 0; x < width; ++x, in += 2, out += 4) {
+    uint32_t v = u16(in);
+    out[0] = f.red.widened[(v & f.red.mask) >> f.red.shift];
+    out[1] = f.green.widened[(v & f.green.mask) >> f.green.shift];
+    out[2] = f.blue.widened[(v & f.blue.mask) >> f.blue.shift];
+    out[3] = f.alpha.mask != 0 ? f.alpha.widened[(v & f.alpha.mask) >> f.alpha.shift] : 255;
+  }
+}
+
+// Run-length pixels land in the image as they come; what the codes skip stays
+// transparent black, and what runs past the right edge or the top is dropped.
+class RunTarget {
+public:
+  RunTarget(vemo_Image& image, const RowFormat& f) : image_(image), f_(f) {}
+  bool put(unsigned index) {
+    if (index >= f_.entries) return false;
+    int height = image_.getHeight();
+    if (x_ < f_.width && y_ < height) {
+      const uint8_t* entry = f_.table[index];
+      uint8_t* out = image_.getBufPointer() + image_.getPixelOffset(x_, height - 1 - y_);
+      out[0] = entry[2];
+      out[1] = entry[1];
+      out[2] = entry[0];
+      out[3] = 255;
+    }
+    x_ += x_ < f_.width ? 1 : 0;
+    return true;
+  }
+  // Positions stop at the right edge and above the top, however long the codes go on.
+  void endLine() {
+    x_ = 0;
+    y_ += y_ < image_.getHeight() ? 1 : 0;
+  }
+  void move(int dx, int dy) {
+    x_ = x_ + dx < f_.width ? x_ + dx : f_.width;
+    y_ = y_ + dy < image_.getHeight() ? y_ + dy : image_.getHeight();
+  }
+  bool complete() const { return y_ >= image_.getHeight(); }
+
+private:
+  vemo_Image& image_;
+  const RowFormat& f_;
+  int x_ = 0;
+  int y_ = 0;  // from the bottom row
+};
+
+// One code's indices: a run repeats one byte (RLE4: its two halves in turn);
+// an absolute stretch lists them, padded to an even number of bytes.
+bool putIndices(RunTarget& target, const uint8_t* bytes, int count, int bitCount, bool repeat) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t byte = repeat ? bytes[0] : bytes[bitCount == 8 ? i : i / 2];
+    unsigned index = bitCount == 8 ? byte : (i & 1) ? byte & 0x0F : byte >> 4;
+    if (!target.put(index)) return false;
+  }
+  return true;
+}
+
+template <class Source>
+vemo_ImageStatus readRunLength(Source& source, RunTarget& target, int bitCount) {
+  uint8_t code[2];
+  uint8_t literal[256];
+  for (;;) {
+    const uint8_t* c = source.next(2, code);
+    if (c == nullptr) return target.complete() ? IMAGE_OK : IMAGE_DATA_ERROR;
+    int count = c[0];
+    int value = c[1];
+    if (count > 0) {
+      uint8_t byte = uint8_t(value);
+      if (!putIndices(target, &byte, count, bitCount, true)) return IMAGE_DATA_ERROR;
+    } else if (value == 0) {
+      target.endLine();
+    } else if (value == 1) {
+      return IMAGE_OK;
+    } else if (value == 2) {
+      const uint8_t* d = source.next(2, code);
+      if (d == nullptr) return IMAGE_DATA_ERROR;
+      target.move(d[0], d[1]);
+    } else {
+      size_t bytes = bitCount == 8 ? size_t(value) : (size_t(value) + 1) / 2;
+      const uint8_t* l = source.next((bytes + 1) & ~size_t(1), literal);
+      if (l == nullptr || !putIndices(target, l, value, bitCount, false)) return IMAGE_DATA_ERROR;
+    }
+  }
+}
+
+// Bit fields sit in the longer headers, or right behind a 40-byte one. Only
+// 16- and 32-bit files have them; 16-bit files without them are 5-5-5.
+template <class Source>
+bool readFields(Source& source, const BmpHeader& h, uint64_t& headerEnd, Alpha& alpha, Fields16& fields) {
+  static const uint8_t RGB555[MASKS] = {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0, 0, 0, 0, 0};
+  if (h.compression != BI_BITFIELDS) return h.bitCount != 16 || makeFields16(RGB555, false, fields);
+  size_t maskBytes = h.infoSize >= INFO_HEADER + MASKS ? MASKS : 12;
+  uint8_t masks[MASKS];
+  if (h.infoSize > INFO_HEADER && h.infoSize < INFO_HEADER + 12) return false;
+  const uint8_t* m = source.next(maskBytes, masks);
+  if (m == nullptr) return false;
+  if (h.infoSize == INFO_HEADER) headerEnd += 12;
+  return h.bitCount == 16 ? makeFields16(m, maskBytes == MASKS, fields)
+                          : readMasks(m, maskBytes == MASKS, alpha);
+}
+
+// The colour table: whatever lies between the headers and the pixel data, in
+// entries of blue, green, red and (except after a core header) a spare byte.
+template <class Source>
+bool readTable(Source& source, const BmpHeader& h, uint64_t headerEnd, uint8_t (&table)[256][4],
+               size_t& entries) {
+  if (h.dataOffset < headerEnd) return false;
+  size_t entrySize = h.infoSize == CORE_HEADER ? 3 : 4;
+  uint64_t fit = (h.dataOffset - headerEnd) / entrySize;
+  entries = size_t(fit < (1u << h.bitCount) ? fit : (1u << h.bitCount));
+  uint8_t raw[256 * 4];
+  const uint8_t* t = source.next(entries * entrySize, raw);
+  if (t == nullptr) return false;
+  for (size_t i = 0; i < entries; ++i) std::memcpy(table[i], t + i * entrySize, 3);
+  return true;
+}
+
 template <class Source>
 vemo_ImageStatus readBmpFrom(vemo_Image& image, Source& source) {
-  // Headers: the file header and the part of the information header every version shares.
-  uint8_t head[FILE_HEADER + INFO_HEADER];
-  const uint8_t* p = source.next(sizeof head, head);
-  if (p == nullptr || p[0] != 'B' || p[1] != 'M') return IMAGE_DATA_ERROR;
-  const uint8_t* info = p + FILE_HEADER;
-  BmpHeader h{u32(p + 10), u32(info), int32_t(u32(info + 4)), int32_t(u32(info + 8)),
-              u16(info + 14), u32(info + 16)};
-  if (!validHeader(h)) return IMAGE_DATA_ERROR;
-
-  // Bit fields sit in the longer headers, or right behind a 40-byte one.
+  BmpHeader h{};
+  if (!readHeader(source, h)) return IMAGE_DATA_ERROR;
   Alpha alpha = Alpha::TRANSPARENCY;
+  Fields16 fields;
   uint64_t headerEnd = FILE_HEADER + uint64_t(h.infoSize);
-  if (h.compression == BI_BITFIELDS) {
-    size_t maskBytes = h.infoSize >= INFO_HEADER + MASKS ? MASKS : 12;
-    uint8_t masks[MASKS];
-    if (h.infoSize > INFO_HEADER && h.infoSize < INFO_HEADER + 12) return IMAGE_DATA_ERROR;
-    const uint8_t* m = source.next(maskBytes, masks);
-    if (m == nullptr || !readMasks(m, maskBytes == MASKS, alpha)) return IMAGE_DATA_ERROR;
-    if (h.infoSize == INFO_HEADER) headerEnd += 12;
-  }
+  if (!readFields(source, h, headerEnd, alpha, fields)) return IMAGE_DATA_ERROR;
   if (!source.skip(headerEnd - source.position())) return IMAGE_DATA_ERROR;
-
-  // Colour table: whatever lies between the headers and the pixel data.
   uint8_t table[256][4] = {};
   size_t entries = 0;
-  if (h.bitCount <= 8) {
-    if (h.dataOffset < headerEnd) return IMAGE_DATA_ERROR;
-    uint64_t tableBytes = h.dataOffset - headerEnd;
-    entries = size_t(tableBytes / 4 < (1u << h.bitCount) ? tableBytes / 4 : (1u << h.bitCount));
-    const uint8_t* t = source.next(entries * 4, &table[0][0]);
-    if (t == nullptr) return IMAGE_DATA_ERROR;
-    std::memmove(table, t, entries * 4);
-  }
+  if (h.bitCount <= 8 && !readTable(source, h, headerEnd, table, entries)) return IMAGE_DATA_ERROR;
   if (h.dataOffset > source.position() && !source.skip(h.dataOffset - source.position()))
     return IMAGE_DATA_ERROR;
 
@@ -207,9 +378,13 @@ vemo_ImageStatus readBmpFrom(vemo_Image& image, Source& source) {
   int height = bottomUp ? h.height : -h.height;
   if (h.width == 0 || height == 0) return IMAGE_OK;
   if (!image.newImage(h.width, height, true)) return IMAGE_MEMORY_ERROR;
+  RowFormat format{h.bitCount, h.width, alpha, table, entries};
+  if (runLength(h)) {
+    RunTarget target(image, format);
+    return readRunLength(source, target, h.bitCount);
+  }
 
   // Rows: bottom row first unless the height was negative.
-  RowFormat format{h.bitCount, h.width, alpha, table, entries};
   size_t rowSize = (size_t(h.bitCount) * size_t(h.width) + 31) / 32 * 4;
   std::vector<uint8_t> scratch(rowSize);
   uint8_t* buffer = image.getBufPointer();
@@ -217,8 +392,11 @@ vemo_ImageStatus readBmpFrom(vemo_Image& image, Source& source) {
     const uint8_t* row = source.next(rowSize, scratch.data());
     if (row == nullptr) return IMAGE_DATA_ERROR;
     if (h.bitCount <= 8 && maxIndex(row, format) >= entries) return IMAGE_DATA_ERROR;
-    int imageRow = bottomUp ? height - 1 - r : r;
-    convertRow(row, buffer + image.getPixelOffset(0, imageRow), format);
+    uint8_t* out = buffer + image.getPixelOffset(0, bottomUp ? height - 1 - r : r);
+    if (h.bitCount == 16)
+      convertRow16(row, out, h.width, fields);
+    else
+      convertRow(row, out, format);
   }
   return IMAGE_OK;
 }

@@ -4,8 +4,6 @@
 
 #include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
-#include "engine/file/D3DXParser.h"
-#include "engine/file/MQOParser.h"
 #include "engine/shape/D3DXAnimation.h"
 #include "engine/shape/IndexFaceSet.h"
 
@@ -20,46 +18,6 @@ void vemo_IFSTexture::initTexture() {
   resetTexture();
   texCoord_.clear();
   vertexGroups_.clear();
-}
-
-bool vemo_IFSTexture::readMQOFile(const std::string& fileName, const std::string& objectName, int materialFilter,
-                                  int splitSeams) {
-  vemo_MQOParser parser;
-  parser.setIFSTexture(this);
-  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  if (!parser.readMQOFile(fileName, objectName, materialFilter, 1)) return false;
-  if (connectMode_) connectNormals();
-  return true;
-}
-
-bool vemo_IFSTexture::readMQOData(const uint8_t* data, size_t size, const std::string& objectName,
-                                  int materialFilter, int splitSeams) {
-  vemo_MQOParser parser;
-  parser.setIFSTexture(this);
-  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  if (!parser.readMQOData(reinterpret_cast<const char*>(data), size, objectName, materialFilter, 1)) return false;
-  if (connectMode_) connectNormals();
-  return true;
-}
-
-bool vemo_IFSTexture::readD3DXFile(const std::string& fileName, const std::string& objectName, int option) {
-  vemo_D3DXParser parser;
-  parser.setTarget(faceSet_.get());
-  vemo_D3DXAnimation* animation = faceSet_->getOwnAnimation();
-  parser.setAnimation(animation);
-  if (!parser.ReadData(fileName, objectName, option)) return false;
-  texCoord_.clear();
-  const std::vector<std::pair<double, double>>& coords = parser.getTextureCoords();
-  const int corners = faceSet_->getFaceType() == 2 ? 4 : 3;
-  for (int face = 0; face < faceSet_->getFaceCount(); ++face)
-    for (int corner = 0; corner < corners; ++corner) {
-      const int v = faceSet_->getFaceVertex(face, corner);
-      if (v >= 0 && static_cast<size_t>(v) < coords.size())
-        setTextureCoord(face, corner, {static_cast<float>(coords[static_cast<size_t>(v)].first),
-                                        static_cast<float>(coords[static_cast<size_t>(v)].second)});
-    }
-  if (animation->getFrameCount() > 0) faceSet_->applyAnimation(-1.0);
-  return true;
 }
 
 void vemo_IFSTexture::setTextureCoord(int face, int corner, const vemo_TexCoord& coord) {

@@ -35,7 +35,9 @@ public:
   bool readMQOFile(const std::string& fileName, const std::string& objectName, int materialFilter, int splitSeams);
   bool readMQOData(const uint8_t* data, size_t size, const std::string& objectName, int materialFilter,
                    int splitSeams);
-  // Not available in this build: always false.
+  // A text .x file's mesh (of the named object, any when empty; option >= 0
+  // keeps the faces of that material) with its per-vertex texture coordinates
+  // and skin animation; false when the file cannot be read.
   bool readD3DXFile(const std::string& fileName, const std::string& objectName, int option);
 
   // Silently nothing without an image buffer of at least 64 x 64 or for a

@@ -2,7 +2,9 @@
 // colour spaces let rows go straight between the library and the buffer).
 // libjpeg's fatal errors end in error_exit, which long-jumps back to the one
 // setjmp of each call site; its warnings are kept quiet, and a file that ends
-// early counts as a failed read.
+// early counts as a failed read. CMYK and YCCK files (print work) come out of
+// libjpeg as CMYK in the inverted form Adobe's programs write, where 255 is no
+// ink: red is then (255 - cyan) x (255 - black) / 255 of the stored values.
 #include <cstdio>
 #include <csetjmp>
 
@@ -58,6 +60,14 @@ JSAMPROW rowPointer(const vemo_Image& image, JDIMENSION y) {
   return const_cast<JSAMPROW>(image.getBufPointer() + image.getPixelOffset(0, int(y)));
 }
 
+void cmykToRgba(uint8_t* row, JDIMENSION width) {
+  for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+    unsigned k = row[3];
+    for (int c = 0; c < 3; ++c) row[c] = uint8_t((row[c] * k + 127) / 255);
+    row[3] = 255;
+  }
+}
+
 vemo_ImageStatus decode(DecodeJob& job, vemo_Image& image, FILE* file) {
   job.info.err = installErrors(job.err);
   job.info.client_data = CLIENT_TAG;
@@ -68,8 +78,9 @@ vemo_ImageStatus decode(DecodeJob& job, vemo_Image& image, FILE* file) {
   jpeg_create_decompress(&job.info);
   jpeg_stdio_src(&job.info, file);
   jpeg_read_header(&job.info, TRUE);
-  // Grey and colour files both come out as RGBA with alpha 255.
-  job.info.out_color_space = JCS_EXT_RGBA;
+  // Grey and colour files come out as RGBA with alpha 255, print files as CMYK.
+  bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
+  job.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&job.info);
   if (job.info.output_components != 4 || job.info.output_width > JDIMENSION(IMAGE_MAX_SIZE) ||
       job.info.output_height > JDIMENSION(IMAGE_MAX_SIZE))
@@ -84,7 +95,8 @@ vemo_ImageStatus decode(DecodeJob& job, vemo_Image& image, FILE* file) {
     JDIMENSION count = job.info.output_height - first;
     count = count < JDIMENSION(ROWS_PER_CALL) ? count : JDIMENSION(ROWS_PER_CALL);
     for (JDIMENSION i = 0; i < count; ++i) rows[i] = rowPointer(image, first + i);
-    jpeg_read_scanlines(&job.info, rows, count);
+    count = jpeg_read_scanlines(&job.info, rows, count);
+    for (JDIMENSION i = 0; cmyk && i < count; ++i) cmykToRgba(rows[i], job.info.output_width);
   }
   if (!job.err.endedEarly) jpeg_finish_decompress(&job.info);
   jpeg_destroy_decompress(&job.info);

@@ -2,7 +2,6 @@
 
 #include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
-#include "engine/file/MQOParser.h"
 #include "engine/shape/IndexFaceSet.h"
 
 namespace {
@@ -167,11 +166,4 @@ void vemo_MeshTexture::putIndexFaceSet(vemo_IndexFaceSet* faceSet) const {
   std::vector<int> indices(3 * size_t(triNum_));
   for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i);
   faceSet->buildFromArrays(triNum_, 3, indices.data(), 3 * triNum_, pos_.data(), 0);
-}
-
-bool vemo_MeshTexture::readMQOFile(const std::string& fileName, const std::string& objectName, int splitSeams) {
-  vemo_MQOParser parser;
-  parser.setMeshTexture(this);
-  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  return parser.readMQOFile(fileName, objectName, -1, 1);
 }

@@ -1,6 +1,6 @@
-// PNG reading and writing through libpng. Read: 8-bit RGB, RGBA, grey and
-// palette, and 1-bit grey; transparency chunks are not applied. Written: 8-bit
-// RGB or RGBA. libpng reports errors by long jump: each call site below has
+// PNG reading and writing through libpng. Read: every colour type and bit
+// depth, interlaced or not, transparency chunks included. Written: 8-bit RGB
+// or RGBA. libpng reports errors by long jump: each call site below has
 // one setjmp, and everything that must survive the jump lives in a job record
 // owned by the caller.
 #include <png.h>
@@ -41,18 +41,6 @@ bool tryResize(std::vector<T>& v, size_t n) {
   }
 }
 
-enum class Layout { DIRECT, GREY1, PALETTE8, UNSUPPORTED };
-
-// Which colour types libpng can hand over as finished RGBA rows.
-Layout layoutOf(int colorType, int bitDepth) {
-  if (bitDepth == 8 &&
-      (colorType == PNG_COLOR_TYPE_RGBA || colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_GRAY))
-    return Layout::DIRECT;
-  if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth == 1) return Layout::GREY1;
-  if (colorType == PNG_COLOR_TYPE_PALETTE && bitDepth == 8) return Layout::PALETTE8;
-  return Layout::UNSUPPORTED;
-}
-
 struct ReadJob {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -71,44 +59,47 @@ void blank(vemo_Image& image) {
   image.newImage(w, h, true);
 }
 
-// The packed layouts are read into the start of their buffer rows and widened
-// in place, last pixel first, so no pixel is overwritten before it is read.
-void widenGrey1(uint8_t* row, int width) {
-  for (int x = width - 1; x >= 0; --x) {
-    uint8_t v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-    uint8_t* out = row + 4 * x;
-    out[0] = out[1] = out[2] = v;
-    out[3] = 255;
+// libpng turns every colour type and depth into 8-bit rows of four bytes:
+// grey below 8 bits expanded, a transparency chunk made alpha, 16 bits cut to
+// their high byte, grey copied to red, green and blue, an opaque alpha added
+// where the file has none. Palettes only unpack to one index a byte, because
+// libpng lets indices beyond the palette through as black: widenPalette looks
+// them up. Gamma and background chunks are left alone.
+void requestRgba8(png_structp png, png_infop info, int colorType) {
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS))
+      png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
 }
 
-// False when an index lies beyond the palette.
-bool widenPalette8(uint8_t* row, int width, const png_color* palette, int entries) {
-  for (int x = width - 1; x >= 0; --x) {
-    if (row[x] >= entries) return false;
-    const png_color& c = palette[row[x]];
-    uint8_t* out = row + 4 * x;
-    out[0] = c.red;
-    out[1] = c.green;
-    out[2] = c.blue;
-    out[3] = 255;
-  }
-  return true;
-}
-
-vemo_ImageStatus widenPacked(ReadJob& job, vemo_Image& image, Layout layout) {
+// Indices sit at the start of their buffer rows and widen in place, last pixel
+// first, so none is overwritten before it is read. An index beyond the
+// palette is an error; entries beyond the transparency chunk are opaque.
+void widenPalette(png_structp png, png_infop info, const std::vector<png_bytep>& rows, int width) {
   png_colorp palette = nullptr;
   int entries = 0;
-  if (layout == Layout::PALETTE8 && png_get_PLTE(job.png, job.info, &palette, &entries) == 0)
-    return IMAGE_DATA_ERROR;
-  int width = image.getWidth();
-  for (png_bytep row : job.rows) {
-    if (layout == Layout::GREY1)
-      widenGrey1(row, width);
-    else if (!widenPalette8(row, width, palette, entries))
-      return IMAGE_DATA_ERROR;
+  png_get_PLTE(png, info, &palette, &entries);
+  png_bytep transparency = nullptr;
+  int transparent = 0;
+  if (!png_get_tRNS(png, info, &transparency, &transparent, nullptr)) transparent = 0;
+  for (png_bytep row : rows) {
+    for (int x = width - 1; x >= 0; --x) {
+      int i = row[x];
+      if (i >= entries) png_error(png, "index beyond the palette");
+      uint8_t* out = row + 4 * x;
+      out[0] = palette[i].red;
+      out[1] = palette[i].green;
+      out[2] = palette[i].blue;
+      out[3] = i < transparent ? transparency[i] : 255;
+    }
   }
-  return IMAGE_OK;
 }
 
 // Everything between the signature check and the end of the file.
@@ -144,31 +135,23 @@ vemo_ImageStatus decode(ReadJob& job, vemo_Image& image, FILE* file) {
   png_read_info(job.png, job.info);
   png_uint_32 width = png_get_image_width(job.png, job.info);
   png_uint_32 height = png_get_image_height(job.png, job.info);
-  int bitDepth = png_get_bit_depth(job.png, job.info);
-  int colorType = png_get_color_type(job.png, job.info);
   vemo_ImageStatus status = IMAGE_OK;
-  if (bitDepth == 16 || width > png_uint_32(IMAGE_MAX_SIZE) || height > png_uint_32(IMAGE_MAX_SIZE))
+  if (width > png_uint_32(IMAGE_MAX_SIZE) || height > png_uint_32(IMAGE_MAX_SIZE))
     status = IMAGE_DATA_ERROR;
   else if (!image.newImage(int(width), int(height), true))
     status = IMAGE_MEMORY_ERROR;
-  Layout layout = layoutOf(colorType, bitDepth);
-  if (status != IMAGE_OK || layout == Layout::UNSUPPORTED) {
+  if (status != IMAGE_OK) {
     png_destroy_read_struct(&job.png, &job.info, nullptr);
-    return status != IMAGE_OK ? status : IMAGE_DATA_ERROR;
+    return status;
   }
   job.resized = true;
 
   // Rows decode straight into the buffer, top image row last in memory.
-  if (layout == Layout::DIRECT && colorType == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(job.png);
-  if (layout == Layout::DIRECT && colorType != PNG_COLOR_TYPE_RGBA)
-    png_set_filler(job.png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(job.png);
-  png_read_update_info(job.png, job.info);
-  size_t rowBytes = png_get_rowbytes(job.png, job.info);
-  size_t expected = layout == Layout::DIRECT ? size_t(width) * 4
-                    : layout == Layout::GREY1 ? (size_t(width) + 7) / 8
-                                              : size_t(width);
-  if (rowBytes != expected) png_error(job.png, "unexpected row size");
+  int colorType = png_get_color_type(job.png, job.info);
+  requestRgba8(job.png, job.info, colorType);
+  size_t bytesPerPixel = colorType == PNG_COLOR_TYPE_PALETTE ? 1 : 4;
+  if (png_get_rowbytes(job.png, job.info) != size_t(width) * bytesPerPixel)
+    png_error(job.png, "unexpected row size");
   if (!tryResize(job.rows, height)) {
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     return IMAGE_MEMORY_ERROR;
@@ -177,10 +160,9 @@ vemo_ImageStatus decode(ReadJob& job, vemo_Image& image, FILE* file) {
     job.rows[y] = image.getBufPointer() + image.getPixelOffset(0, int(y));
   png_read_image(job.png, job.rows.data());
   png_read_end(job.png, nullptr);
-  if (layout != Layout::DIRECT) status = widenPacked(job, image, layout);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) widenPalette(job.png, job.info, job.rows, int(width));
   png_destroy_read_struct(&job.png, &job.info, nullptr);
-  if (status != IMAGE_OK) blank(image);
-  return status;
+  return IMAGE_OK;
 }
 
 struct WriteJob {

@@ -5,18 +5,6 @@
 
 #include "engine/ChangeCount.h"
 #include "engine/shape/D3DXAnimation.h"
-#include "engine/file/D3DXParser.h"
-#include "engine/file/DXFOut.h"
-#include "engine/file/DXFParser.h"
-#include "engine/file/HRCParser.h"
-#include "engine/file/MQOOut.h"
-#include "engine/file/MQOParser.h"
-#include "engine/file/RDSParser.h"
-#include "engine/file/SMFParser.h"
-#include "engine/file/STLOut.h"
-#include "engine/file/STLParser.h"
-#include "engine/file/VRMLOut.h"
-#include "engine/file/VRMLParser.h"
 
 namespace {
 // Edge rows longer than this are freed of repeats through a mark per vertex.
@@ -538,69 +526,3 @@ void vemo_IndexFaceSet::applyAnimation(double time) {
 }
 
 void vemo_IndexFaceSet::clearData() {}
-
-// The polygon-model readers and writers attach themselves to the face set;
-// without one for the format the call fails and the face set stays as it is.
-bool vemo_IndexFaceSet::loadSMF(std::string fileName) {
-  vemo_SMFParser parser;
-  parser.setTarget(this);
-  return parser.readSMFFile(fileName);
-}
-bool vemo_IndexFaceSet::loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) {
-  vemo_VRMLParser parser;
-  parser.setTarget(this);
-  return parser.readVRMLFile(fileName, materialFlag, mergeFlag);
-}
-bool vemo_IndexFaceSet::loadSTL(std::string fileName, bool mergeFlag, double) {
-  vemo_STLParser parser;
-  parser.setTarget(this);
-  return parser.readSTLFile(fileName, mergeFlag);
-}
-bool vemo_IndexFaceSet::loadHRC(std::string fileName) {
-  vemo_HRCParser parser;
-  parser.setTarget(this);
-  return parser.readHRCFile(fileName);
-}
-bool vemo_IndexFaceSet::loadRDS(std::string fileName, bool mergeFlag) {
-  vemo_RDSParser parser;
-  parser.setTarget(this);
-  return parser.readRDSFile(fileName, mergeFlag);
-}
-bool vemo_IndexFaceSet::loadDXF(std::string fileName, bool mergeFlag) {
-  vemo_DXFParser parser;
-  parser.setTarget(this);
-  return parser.readDXFFile(fileName, mergeFlag);
-}
-bool vemo_IndexFaceSet::loadD3DX(std::string fileName, std::string objectName, int option) {
-  vemo_D3DXParser parser;
-  parser.setTarget(this);
-  parser.setAnimation(getOwnAnimation());
-  return parser.ReadData(fileName, objectName, option);
-}
-bool vemo_IndexFaceSet::loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
-                                int materialFlag) {
-  vemo_MQOParser parser;
-  parser.setTarget(this);
-  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  parser.setMaterialFlag(static_cast<uint8_t>(materialFlag != 0));
-  return parser.readMQOFile(fileName, objectName, -1, buildFlag);
-}
-bool vemo_IndexFaceSet::loadMQOData(const char* text, size_t size, std::string objectName, int materialFilter,
-                                    int buildFlag, int splitSeams, int materialFlag) {
-  vemo_MQOParser parser;
-  parser.setTarget(this);
-  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  parser.setMaterialFlag(static_cast<uint8_t>(materialFlag != 0));
-  return parser.readMQOData(text, size, objectName, materialFilter, buildFlag);
-}
-bool vemo_IndexFaceSet::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
-                          const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
-                          bool triFlag) {
-  return vemo_VRMLOut(this).writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
-}
-bool vemo_IndexFaceSet::saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) {
-  return vemo_VRMLOut(this).writeVRMLFile(fileName, material, triFlag);
-}
-bool vemo_IndexFaceSet::saveSTL(std::string fileName) { return vemo_STLOut(this).writeSTLFile(fileName); }
-bool vemo_IndexFaceSet::saveDXF(std::string fileName, bool triFlag) { return vemo_DXFOut(this).writeDXFFile(fileName, triFlag); }
-bool vemo_IndexFaceSet::saveMQO(std::string fileName) { return vemo_MQOOut(this).writeMQOFile(fileName); }

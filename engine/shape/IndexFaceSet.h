@@ -118,25 +118,13 @@ public:
   bool hasAnimation() const { return animation_ != nullptr; }
   void applyAnimation(double time);
 
-  // Polygon-model files; the face set has no topology of its own to clear.
+  // Polygon-model files: loadSTL, saveDXF and the others shared with the
+  // solid are vemo_ParserData's. The face set has no topology of its own to
+  // clear.
   void clearData() override;
-  bool loadSMF(std::string fileName) override;
-  bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) override;
-  bool loadSTL(std::string fileName, bool mergeFlag, double unused) override;
-  bool loadHRC(std::string fileName) override;
-  bool loadRDS(std::string fileName, bool mergeFlag) override;
-  bool loadDXF(std::string fileName, bool mergeFlag) override;
   // A text .x file's mesh (of the named object, any when empty; option >= 0
   // keeps the faces of that material) and its skin animation.
   bool loadD3DX(std::string fileName, std::string objectName, int option);
-  bool loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
-               int materialFlag) override;
-  bool saveVRML(std::string fileName, const std::vector<double>& keyTimes,
-                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
-                bool triFlag) override;
-  bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) override;
-  bool saveSTL(std::string fileName) override;
-  bool saveDXF(std::string fileName, bool triFlag) override;
   // MQO text in memory, ending at its first NUL or after size bytes.
   bool loadMQOData(const char* text, size_t size, std::string objectName, int materialFilter, int buildFlag,
                    int splitSeams, int materialFlag);

@@ -1,6 +1,9 @@
 #pragma once
 // The interface through which the model-file readers and writers fill and
-// dump a polygon shape; the index face set and the half-edge solid implement it.
+// dump a polygon shape; the index face set and the half-edge solid implement
+// the builds. The file operations are written once for every shape, beside
+// the readers and writers in engine/file; a target that is no face set or
+// solid can still override them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,20 +38,22 @@ public:
   // they are turned into the per-face lists of buildFromFaces.
   virtual bool buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag);
   virtual void clearData() = 0;
-  virtual bool loadSMF(std::string fileName) = 0;
-  virtual bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) = 0;
-  virtual bool loadSTL(std::string fileName, bool mergeFlag, double unused) = 0;
-  virtual bool loadHRC(std::string fileName) = 0;
-  virtual bool loadRDS(std::string fileName, bool mergeFlag) = 0;
-  virtual bool loadDXF(std::string fileName, bool mergeFlag) = 0;
+  // Polygon-model files. A reader builds the shape through buildFromFaces; a
+  // writer takes a face set or a solid and fails for any other shape.
+  virtual bool loadSMF(std::string fileName);
+  virtual bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag);
+  virtual bool loadSTL(std::string fileName, bool mergeFlag, double unused);
+  virtual bool loadHRC(std::string fileName);
+  virtual bool loadRDS(std::string fileName, bool mergeFlag);
+  virtual bool loadDXF(std::string fileName, bool mergeFlag);
   virtual bool loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
-                       int materialFlag) = 0;
+                       int materialFlag);
   virtual bool saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                         const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
-                        bool triFlag) = 0;
-  virtual bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) = 0;
-  virtual bool saveSTL(std::string fileName) = 0;
-  virtual bool saveDXF(std::string fileName, bool triFlag) = 0;
+                        bool triFlag);
+  virtual bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag);
+  virtual bool saveSTL(std::string fileName);
+  virtual bool saveDXF(std::string fileName, bool triFlag);
 
 protected:
   vemo_ParserData(const vemo_ParserData& other) = default;

@@ -1,6 +1,7 @@
 #include "engine/solid/Operation.h"
 
 #include "engine/diag/ErrorQueue.h"
+#include "engine/solid/HalfCycle.h"
 
 namespace {
 const char* const CLASS_NAME = "vemo_Operation";
@@ -26,24 +27,6 @@ void storePosition(vemo_VertexData& v, const vemo_Vector& p) {
   v.pos[2] = p.z;
 }
 
-// Reads one history command's arguments; the leading restore triples are
-// skipped by the operation-specific readers.
-class RecordReader {
-public:
-  RecordReader(const vemo_History& h, const vemo_Command& c)
-      : h_(h), c_(c), restoreCount_(h.GetInt(c.intStart)) {}
-  int32_t restoreCount() const { return restoreCount_; }
-  int32_t restore(int32_t k) const { return h_.GetInt(c_.intStart + 1 + k); }
-  int32_t i(int32_t k) const { return h_.GetInt(c_.intStart + 1 + 3 * restoreCount_ + k); }
-  bool b(int32_t k) const { return h_.GetBool(c_.boolStart + k); }
-  vemo_Vector v(int32_t k) const { return h_.GetVec(c_.vecStart + k); }
-
-private:
-  const vemo_History& h_;
-  const vemo_Command& c_;
-  int32_t restoreCount_;
-};
-
 // The command whose run undoes a make or delete (or the body's negation); 0
 // for the commands that need an undo of their own.
 int32_t inverseCommand(int32_t commandID) {
@@ -65,18 +48,6 @@ int32_t inverseCommand(int32_t commandID) {
 }  // namespace
 
 vemo_Operation::~vemo_Operation() = default;
-
-void vemo_Operation::record(int32_t code, std::initializer_list<int32_t> restore,
-                            std::initializer_list<int32_t> ints, std::initializer_list<bool> bools,
-                            std::initializer_list<vemo_Vector> vecs) {
-  if (!historyOn_ || !history_.Open(code)) return;
-  history_.PushInt(static_cast<int32_t>(restore.size() / 3));
-  for (int32_t i : restore) history_.PushInt(i);
-  for (int32_t i : ints) history_.PushInt(i);
-  for (bool b : bools) history_.PushBool(b);
-  for (const vemo_Vector& v : vecs) history_.PushVec(v);
-  history_.Close();
-}
 
 bool vemo_Operation::edgeIDsFree(const char* method, int32_t edgeID, int32_t halfID1,
                                  int32_t halfID2) {
@@ -101,45 +72,42 @@ int32_t partnerOf(const vemo_DataBase& db, int32_t h) {
   const vemo_EdgeData& e = db.edgeData(db.halfData(h).pE);
   return e.lH == h ? e.rH : e.lH;
 }
+
+// The cycle through h closes, each of its half-edges is its successor's
+// predecessor and carries h's loop, and member (unless 0) lies on it: what an
+// operation that relinks or relabels the cycle checks before it changes anything.
+bool cycleIsSound(const vemo_DataBase& db, int32_t h, int32_t member) {
+  const int32_t loop = db.halfData(h).pL;
+  bool metMember = member == 0;
+  vemo_HalfCycle cycle(db, h);
+  for (int32_t c : cycle) {
+    const vemo_HalfData& cd = db.halfData(c);
+    if (cd.pL != loop || cd.nH == 0 || db.halfData(cd.nH).pH != c) return false;
+    metMember = metMember || c == member;
+  }
+  return cycle.closed() && metMember;
+}
 }  // namespace
 
 int32_t vemo_Operation::countVertexEdges(const vemo_Vertex& v) const {
   if (!db_ || !db_->existVertex(v)) return 0;
-  const int32_t start = db_->vertexData(v.handleID()).oneH;
-  const int32_t limit = db_->countHalves();
-  int32_t n = 0;
-  for (int32_t o = start; o != 0 && n <= limit;) {
-    ++n;
-    o = db_->halfData(partnerOf(*db_, o)).nH;
-    if (o == start) break;
-  }
-  return n;
+  return vemo_HalfCycle(*db_, db_->vertexData(v.handleID()).oneH, vemo_HalfCycle::AROUND_VERTEX)
+      .count();
 }
 
 void vemo_Operation::clearLoopVertexNormals(int32_t loop) {
-  const int32_t first = db_->loopData(loop).oneH;
-  const int32_t limit = db_->countHalves();
-  int32_t steps = 0;
-  for (int32_t c = first; c != 0 && steps <= limit; ++steps) {
-    db_->vertexData(db_->halfData(c).v).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
-    c = db_->halfData(c).nH;
-    if (c == first) break;
-  }
+  for (int32_t c : vemo_HalfCycle(*db_, db_->loopData(loop).oneH))
+    clearNormalState(db_->vertexData(db_->halfData(c).v));
 }
 
 // Marks every loop around v changed and clears the normals of their vertices.
 void vemo_Operation::touchLoopsAround(int32_t v) {
-  const int32_t start = db_->vertexData(v).oneH;
-  const int32_t limit = db_->countHalves();
-  int32_t steps = 0;
-  for (int32_t o = start; o != 0 && steps <= limit; ++steps) {
+  for (int32_t o : vemo_HalfCycle(*db_, db_->vertexData(v).oneH, vemo_HalfCycle::AROUND_VERTEX)) {
     const int32_t loop = db_->halfData(o).pL;
     if (loop) {
-      db_->loopData(loop).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+      markLoopChanged(db_->loopData(loop));
       clearLoopVertexNormals(loop);
     }
-    o = db_->halfData(partnerOf(*db_, o)).nH;
-    if (o == start) break;
   }
 }
 
@@ -153,7 +121,7 @@ vemo_Vertex vemo_Operation::makeVertex(const vemo_Vector& pos, int32_t vertexID)
   }
   vemo_Vertex v = vertexID == -1 ? newVertex() : newVertexWithID(vertexID);
   storePosition(db_->vertexData(v.handleID()), pos);
-  record(HISTORY_MAKE_VERTEX, {}, {v.handleID()}, {}, {pos});
+  record(HISTORY_MAKE_VERTEX, {}, vemo_VertexRecord{v.handleID(), pos});
   return v;
 }
 
@@ -170,7 +138,7 @@ bool vemo_Operation::DeleteVertex(const vemo_Vertex& v) {
   }
   const vemo_Vector pos = position(d);
   dropVertex(v);
-  record(HISTORY_DELETE_VERTEX, {}, {v.handleID()}, {}, {pos});
+  record(HISTORY_DELETE_VERTEX, {}, vemo_VertexRecord{v.handleID(), pos});
   return true;
 }
 
@@ -184,7 +152,7 @@ bool vemo_Operation::moveVertex(const vemo_Vertex& v, const vemo_Vector& pos) {
   const vemo_Vector old = position(d);
   storePosition(d, pos);
   touchLoopsAround(v.handleID());
-  record(HISTORY_MOVE_VERTEX, {}, {v.handleID()}, {}, {old, pos});
+  record(HISTORY_MOVE_VERTEX, {}, vemo_MoveVertexRecord{v.handleID(), old, pos});
   return true;
 }
 
@@ -211,7 +179,7 @@ vemo_Edge vemo_Operation::MakeEdge1(const vemo_Vertex& u, const vemo_Vertex& w, 
   db_->edgeData(ei).rH = q;
   db_->vertexData(ui).oneH = p;
   db_->vertexData(wi).oneH = q;
-  record(HISTORY_MAKE_EDGE1, {}, {ui, wi, ei, p, q});
+  record(HISTORY_MAKE_EDGE1, {}, vemo_Edge1Record{ui, wi, ei, p, q});
   return vemo_Edge(db_, ei);
 }
 
@@ -262,8 +230,8 @@ vemo_Edge vemo_Operation::MakeEdge2(const vemo_Vertex& u, const vemo_Vertex& w,
   db_->edgeData(ei).rH = swapSides ? q : p;
   db_->vertexData(wi).oneH = q;
   if (setOneH) db_->vertexData(ui).oneH = p;
-  record(HISTORY_MAKE_EDGE2, {ELEMENT_VERTEX, ui, uOneH}, {ui, wi, hp, hn, ei, p, q},
-         {swapSides, setOneH});
+  record(HISTORY_MAKE_EDGE2, {{ELEMENT_VERTEX, ui, uOneH}},
+         vemo_Edge2Record{ui, wi, hp, hn, ei, p, q, swapSides, setOneH});
   return vemo_Edge(db_, ei);
 }
 
@@ -312,8 +280,8 @@ vemo_Edge vemo_Operation::MakeEdge3(const vemo_Vertex& u, const vemo_Vertex& w,
   db_->edgeData(ei).rH = q;
   if (setOneH1) db_->vertexData(ui).oneH = p;
   if (setOneH2) db_->vertexData(wi).oneH = q;
-  record(HISTORY_MAKE_EDGE3, {ELEMENT_VERTEX, ui, uOneH, ELEMENT_VERTEX, wi, wOneH},
-         {ui, wi, a, b, c, d, ei, p, q}, {setOneH1, setOneH2});
+  record(HISTORY_MAKE_EDGE3, {{ELEMENT_VERTEX, ui, uOneH}, {ELEMENT_VERTEX, wi, wOneH}},
+         vemo_Edge3Record{ui, wi, a, b, c, d, ei, p, q, setOneH1, setOneH2});
   return vemo_Edge(db_, ei);
 }
 
@@ -338,7 +306,7 @@ bool vemo_Operation::DeleteEdge1(const vemo_Edge& e) {
     fail("DeleteEdge1", 1, "DataBase Error.");
     return false;
   }
-  record(HISTORY_DELETE_EDGE1, {}, {u, w, ei, l, r});
+  record(HISTORY_DELETE_EDGE1, {}, vemo_Edge1Record{u, w, ei, l, r});
   return true;
 }
 
@@ -374,7 +342,7 @@ bool vemo_Operation::DeleteEdge2(const vemo_Half& p) {
     fail("DeleteEdge2", 1, "DataBase Error.");
     return false;
   }
-  record(HISTORY_DELETE_EDGE2, {}, {u, w, pred, succ, ei, pi, q}, {swapSides, setOneH});
+  record(HISTORY_DELETE_EDGE2, {}, vemo_Edge2Record{u, w, pred, succ, ei, pi, q, swapSides, setOneH});
   return true;
 }
 
@@ -410,8 +378,8 @@ bool vemo_Operation::DeleteEdge3(const vemo_Edge& e) {
     fail("DeleteEdge3", 1, "DataBase Error.");
     return false;
   }
-  record(HISTORY_DELETE_EDGE3, {}, {ld.v, rd.v, ld.pH, rd.nH, rd.pH, ld.nH, ei, l, r},
-         {setOneH1, setOneH2});
+  record(HISTORY_DELETE_EDGE3, {},
+         vemo_Edge3Record{ld.v, rd.v, ld.pH, rd.nH, rd.pH, ld.nH, ei, l, r, setOneH1, setOneH2});
   return true;
 }
 
@@ -433,7 +401,6 @@ bool vemo_Operation::deleteEdge(const vemo_Edge& e) {
 
 vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
                                       bool clearNormals) {
-  const uint8_t keepFlags = clearNormals ? ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED) : 0xff;
   const bool made = requireFree || loop == 0;
   if (made) {
     vemo_Loop created = loopID == -1 ? newLoop() : newLoopWithID(loopID);
@@ -442,34 +409,34 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     if (!tesselateMode_) db_->loopData(loop).flags &= ~LOOP_TESSELATE_MODE;
   }
   scratch_.clear();
-  const int32_t limit = db_->countHalves();
   int32_t code = 0;  // 0 success, -1 silent failure
-  for (int32_t c = db_->halfData(h).nH, steps = 0; c != h; ++steps) {
+  // h itself is labelled last, once the rest of its cycle has been walked.
+  vemo_HalfCycle cycle(*db_, h);
+  for (int32_t c : cycle) {
+    if (c == h) continue;
     vemo_HalfData& cd = db_->halfData(c);
-    if (c == 0) {
-      code = 3;
-      break;
-    }
     if (requireFree && cd.pL) {
       code = 2;
       break;
     }
-    // A walk that meets its own loop again, or runs longer than there are
-    // half-edges, has gone around a cycle that does not come back to h.
-    if ((made && cd.pL == loop) || steps > limit) {
+    // A walk that meets its own loop again has gone around a cycle that does
+    // not come back to h.
+    if (made && cd.pL == loop) {
       code = -1;
       break;
     }
     scratch_.emplace_back(c, cd.pL);
     cd.pL = loop;
-    db_->vertexData(cd.v).flags &= keepFlags;
+    if (clearNormals) clearNormalState(db_->vertexData(cd.v));
     const int32_t next = cd.nH;
     if (next == 0 || db_->halfData(next).pH != c) {
       code = 3;
       break;
     }
-    c = next;
   }
+  // Without a successor h has no cycle; a walk that ran out of steps has gone
+  // around one that does not come back to h.
+  if (code == 0 && !cycle.closed()) code = db_->halfData(h).nH == 0 ? 3 : -1;
   if (code != 0) {
     for (const auto& former : scratch_) db_->halfData(former.first).pL = former.second;
     if (made) dropLoop(loop);
@@ -478,10 +445,10 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     return vemo_Loop();
   }
   db_->halfData(h).pL = loop;
-  db_->vertexData(db_->halfData(h).v).flags &= keepFlags;
+  if (clearNormals) clearNormalState(db_->vertexData(db_->halfData(h).v));
   vemo_LoopData& ld = db_->loopData(loop);
   ld.oneH = h;
-  ld.flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  markLoopChanged(ld);
   return vemo_Loop(db_, loop);
 }
 
@@ -521,7 +488,7 @@ vemo_Loop vemo_Operation::makeLoop(const vemo_Half& h, int32_t loopID) {
   }
   const vemo_Loop loop = setLoop(h, true, vemo_Loop(), loopID, true);
   if (loop.isNull()) return loop;
-  record(HISTORY_MAKE_LOOP, {}, {loop.handleID(), h.handleID()});
+  record(HISTORY_MAKE_LOOP, {}, vemo_LoopRecord{loop.handleID(), h.handleID()});
   return loop;
 }
 
@@ -534,40 +501,31 @@ bool vemo_Operation::deleteLoop(const vemo_Loop& loop) {
   const int32_t li = loop.handleID();
   const int32_t first = db_->loopData(li).oneH;
   // Check the whole cycle before anything changes.
-  const int32_t limit = db_->countHalves();
-  int32_t steps = 0;
-  for (int32_t c = first; c != 0; ++steps) {
-    if (db_->halfData(c).pL != li || steps > limit) {
+  vemo_HalfCycle cycle(*db_, first);
+  for (int32_t c : cycle) {
+    if (db_->halfData(c).pL != li) {
       fail("deleteLoop", c == first ? 2 : 1, "Parent Loop Error.");
       return false;
     }
-    c = db_->halfData(c).nH;
-    if (c == first) break;
-    if (c == 0) {
-      fail("deleteLoop", 1, "Parent Loop Error.");
-      return false;
-    }
+  }
+  if (!cycle.closed()) {
+    fail("deleteLoop", 1, "Parent Loop Error.");
+    return false;
   }
   clearLoopVertexNormals(li);
-  for (int32_t c = first; c != 0;) {
-    db_->halfData(c).pL = 0;
-    c = db_->halfData(c).nH;
-    if (c == first) break;
-  }
+  for (int32_t c : vemo_HalfCycle(*db_, first)) db_->halfData(c).pL = 0;
   if (!dropLoop(loop)) {
     fail("deleteLoop", 3, "Delete Loop Error.");
     return false;
   }
-  record(HISTORY_DELETE_LOOP, {}, {li, first});
+  record(HISTORY_DELETE_LOOP, {}, vemo_LoopRecord{li, first});
   return true;
 }
 
 namespace {
 // h lies on the path from 'from' to 'to' along nH (both included).
 bool onPath(const vemo_DataBase& db, int32_t from, int32_t to, int32_t h) {
-  const int32_t limit = db.countHalves();
-  int32_t steps = 0;
-  for (int32_t c = from; c != 0 && steps <= limit; c = db.halfData(c).nH, ++steps) {
+  for (int32_t c : vemo_HalfCycle(db, from)) {
     if (c == h) return true;
     if (c == to) return false;
   }
@@ -608,6 +566,10 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
     fail("separateLoop", 3, "Set Loop Error.");
     return vemo_Edge();
   }
+  if (!cycleIsSound(*db_, a1, a2)) {
+    fail("separateLoop", 3, "Set Loop Error.");
+    return vemo_Edge();
+  }
   const int32_t w1 = db_->halfData(n1).v, w2 = db_->halfData(a2).v;
   const int32_t w1OneH = db_->vertexData(w1).oneH, w2OneH = db_->vertexData(w2).oneH;
   const int32_t loopOneH = db_->loopData(loop).oneH;
@@ -626,7 +588,7 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
   if (setOneH1) db_->vertexData(w1).oneH = a;
   if (setOneH2) db_->vertexData(w2).oneH = b;
   db_->loopData(loop).oneH = oldOneH ? oldOneH : b;
-  db_->loopData(loop).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  markLoopChanged(db_->loopData(loop));
 
   // The cycle through a becomes the new loop.
   const vemo_Loop created = setLoopWalk(a, false, 0, loopID);
@@ -638,8 +600,9 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
   touchLoopsAround(w1);
   touchLoopsAround(w2);
   record(HISTORY_SEPARATE_LOOP,
-         {ELEMENT_VERTEX, w1, w1OneH, ELEMENT_VERTEX, w2, w2OneH, ELEMENT_LOOP, loop, loopOneH},
-         {a1, a2, newOneH, oldOneH, ei, a, b, created.handleID()}, {setOneH1, setOneH2});
+         {{ELEMENT_VERTEX, w1, w1OneH}, {ELEMENT_VERTEX, w2, w2OneH}, {ELEMENT_LOOP, loop, loopOneH}},
+         vemo_SeparateLoopRecord{a1, a2, newOneH, oldOneH, ei, a, b, created.handleID(), setOneH1,
+                                 setOneH2});
   return vemo_Edge(db_, ei);
 }
 
@@ -687,6 +650,12 @@ bool vemo_Operation::uniteLoop(const vemo_Edge& e, const vemo_Half& keptLoopOneH
     fail("uniteLoop", 0, ILLEGAL_ELEMENT);
     return false;
   }
+  // The joined cycle is both cycles without l and r, relabelled from the kept
+  // loop's oneH.
+  if (!cycleIsSound(*db_, r, db_->loopData(rd.pL).oneH) || !cycleIsSound(*db_, l, 0)) {
+    fail("uniteLoop", 2, "Half Edge Connection Error.");
+    return false;
+  }
   // OneH's that are the removed half-edges themselves come back by default
   // when the split is redone, so they are recorded as none.
   const int32_t goneOneH = db_->loopData(ld.pL).oneH, keptFormerOneH = db_->loopData(rd.pL).oneH;
@@ -701,7 +670,8 @@ bool vemo_Operation::uniteLoop(const vemo_Edge& e, const vemo_Half& keptLoopOneH
     return false;
   }
   record(HISTORY_UNITE_LOOP, {},
-         {ei, l, r, gone, newLoopOneH, oldLoopOneH, ld.pH, ld.nH, kept}, {setOneH1, setOneH2});
+         vemo_UniteLoopRecord{ei, l, r, gone, newLoopOneH, oldLoopOneH, ld.pH, ld.nH, kept,
+                              setOneH1, setOneH2});
   return true;
 }
 
@@ -721,51 +691,61 @@ vemo_Vertex vemo_Operation::separateEdge(const vemo_Edge& e, bool useLeft, bool 
     fail("separateEdge", 0, ID_NOT_AVAILABLE);
     return vemo_Vertex();
   }
+  // The chosen half-edge runs from start to end and, after the split, from the
+  // new vertex mid to end: it and its partner stay on edge e, which now joins
+  // mid and end. The new edge joins start and mid with two new half-edges:
+  // intoMid (start to mid) comes before half on its cycle, outOfMid (mid to
+  // start) after partner on the other.
   const int32_t ei = e.handleID();
-  const int32_t p = useLeft ? db_->edgeData(ei).lH : db_->edgeData(ei).rH;
-  const int32_t q = partnerOf(*db_, p);
-  const vemo_HalfData pd = db_->halfData(p), qd = db_->halfData(q);
-  const int32_t A = pd.v, B = qd.v;
-  const vemo_Vector at = pos ? *pos : 0.5 * (position(db_->vertexData(A)) + position(db_->vertexData(B)));
-  const int32_t aOneH = db_->vertexData(A).oneH;
-  const int32_t pLoopOneH = db_->loopData(pd.pL).oneH, qLoopOneH = db_->loopData(qd.pL).oneH;
+  const int32_t half = useLeft ? db_->edgeData(ei).lH : db_->edgeData(ei).rH;
+  const int32_t partner = partnerOf(*db_, half);
+  const vemo_HalfData hd = db_->halfData(half), pd = db_->halfData(partner);
+  const int32_t start = hd.v, end = pd.v;
+  const vemo_Vector at =
+      pos ? *pos : 0.5 * (position(db_->vertexData(start)) + position(db_->vertexData(end)));
+  const int32_t startOneH = db_->vertexData(start).oneH;
+  const int32_t halfLoopOneH = db_->loopData(hd.pL).oneH, partnerLoopOneH = db_->loopData(pd.pL).oneH;
 
-  const int32_t m = (vertexID == -1 ? newVertex() : newVertexWithID(vertexID)).handleID();
-  const int32_t r = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
-  const int32_t s = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t p2 = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
-  storePosition(db_->vertexData(m), at);
-  db_->halfData(s) = vemo_HalfData{A, p, pd.pH, r, pd.pL};
-  db_->halfData(p2) = vemo_HalfData{m, qd.nH, q, r, qd.pL};
-  // At a dead end A the new pair turns around by itself.
-  if (pd.pH == q) {
-    db_->halfData(s).pH = p2;
-    db_->halfData(p2).nH = s;
+  const int32_t mid = (vertexID == -1 ? newVertex() : newVertexWithID(vertexID)).handleID();
+  const int32_t newEdgeID = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
+  const int32_t intoMid = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
+  const int32_t outOfMid = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
+  storePosition(db_->vertexData(mid), at);
+  db_->halfData(intoMid) = vemo_HalfData{start, half, hd.pH, newEdgeID, hd.pL};
+  db_->halfData(outOfMid) = vemo_HalfData{mid, pd.nH, partner, newEdgeID, pd.pL};
+  // When start is a dead end (nothing else leaves it, so partner is followed
+  // by half) the new pair turns around there by itself.
+  if (hd.pH == partner) {
+    db_->halfData(intoMid).pH = outOfMid;
+    db_->halfData(outOfMid).nH = intoMid;
   } else {
-    db_->halfData(pd.pH).nH = s;
-    db_->halfData(qd.nH).pH = p2;
+    db_->halfData(hd.pH).nH = intoMid;
+    db_->halfData(pd.nH).pH = outOfMid;
   }
-  db_->halfData(p).pH = s;
-  db_->halfData(q).nH = p2;
-  db_->halfData(p).v = m;
-  db_->edgeData(r).lH = leftIsFirst ? s : p2;
-  db_->edgeData(r).rH = leftIsFirst ? p2 : s;
-  db_->vertexData(m).oneH = p;
-  if (aOneH == p) db_->vertexData(A).oneH = s;
-  db_->vertexData(A).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
-  db_->vertexData(B).flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
+  db_->halfData(half).pH = intoMid;
+  db_->halfData(partner).nH = outOfMid;
+  db_->halfData(half).v = mid;
+  db_->edgeData(newEdgeID).lH = leftIsFirst ? intoMid : outOfMid;
+  db_->edgeData(newEdgeID).rH = leftIsFirst ? outOfMid : intoMid;
+  db_->vertexData(mid).oneH = half;
+  if (startOneH == half) db_->vertexData(start).oneH = intoMid;
+  clearNormalState(db_->vertexData(start));
+  clearNormalState(db_->vertexData(end));
+  if (hd.pL) {
+    if (setLoopOneH1) db_->loopData(hd.pL).oneH = intoMid;
+    markLoopChanged(db_->loopData(hd.pL));
+  }
   if (pd.pL) {
-    if (setLoopOneH1) db_->loopData(pd.pL).oneH = s;
-    db_->loopData(pd.pL).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
-  }
-  if (qd.pL) {
-    if (setLoopOneH2) db_->loopData(qd.pL).oneH = p2;
-    db_->loopData(qd.pL).flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+    if (setLoopOneH2) db_->loopData(pd.pL).oneH = outOfMid;
+    markLoopChanged(db_->loopData(pd.pL));
   }
   record(HISTORY_SEPARATE_EDGE,
-         {ELEMENT_VERTEX, A, aOneH, ELEMENT_LOOP, pd.pL, pLoopOneH, ELEMENT_LOOP, qd.pL, qLoopOneH},
-         {ei, m, r, s, p2}, {useLeft, leftIsFirst, setLoopOneH1, setLoopOneH2}, {at});
-  return vemo_Vertex(db_, m);
+         {{ELEMENT_VERTEX, start, startOneH},
+          {ELEMENT_LOOP, hd.pL, halfLoopOneH},
+          {ELEMENT_LOOP, pd.pL, partnerLoopOneH}},
+         vemo_SeparateEdgeRecord{ei, mid, newEdgeID, intoMid, outOfMid, useLeft, leftIsFirst,
+                                 setLoopOneH1, setLoopOneH2, at});
+  return vemo_Vertex(db_, mid);
 }
 
 void vemo_Operation::uniteEdgeWork(int32_t m) {
@@ -812,6 +792,11 @@ bool vemo_Operation::uniteEdge(const vemo_Vertex& m) {
   }
   const int32_t t = partnerOf(*db_, s);
   const int32_t p = db_->halfData(s).pH, q = db_->halfData(t).nH;
+  // p and q, the edge that goes, must be the pair that the turn around m found.
+  if (db_->halfData(p).nH != s || db_->halfData(q).pH != t || partnerOf(*db_, q) != p) {
+    fail("uniteEdge", 1, "Connect Edge Number Error.");
+    return false;
+  }
   const int32_t ls = db_->halfData(s).pL, lt = db_->halfData(t).pL;
   if (vemo_Loop(db_, ls).countHalves() <= 3 || vemo_Loop(db_, lt).countHalves() <= 3) {
     fail("uniteEdge", 2, "Polygon Size Error.");
@@ -830,8 +815,8 @@ bool vemo_Operation::uniteEdge(const vemo_Vertex& m) {
     return false;
   }
   record(HISTORY_UNITE_EDGE,
-         {ELEMENT_VERTEX, y, yOneH, ELEMENT_LOOP, ls, lsOneH, ELEMENT_LOOP, lt, ltOneH},
-         {e, mi, e2, p, q}, {useLeft, leftIsFirst}, {at});
+         {{ELEMENT_VERTEX, y, yOneH}, {ELEMENT_LOOP, ls, lsOneH}, {ELEMENT_LOOP, lt, ltOneH}},
+         vemo_UniteEdgeRecord{e, mi, e2, p, q, useLeft, leftIsFirst, at});
   return true;
 }
 
@@ -856,9 +841,9 @@ bool vemo_Operation::negateBody() {
   for (int32_t l = loops.nextUsedID(0); l >= 1; l = loops.nextUsedID(l)) {
     vemo_LoopData& d = db_->loopData(l);
     if (d.oneH) d.oneH = partnerOf(*db_, d.oneH);
-    d.flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+    markLoopChanged(d);
   }
-  record(HISTORY_NEGATE_BODY, {}, {});
+  record(HISTORY_NEGATE_BODY, {}, vemo_NegateBodyRecord{});
   return true;
 }
 
@@ -907,37 +892,44 @@ bool vemo_Operation::redoHistory() {
 }
 
 bool vemo_Operation::revert(const vemo_Command& c) {
-  const RecordReader r(history_, c);
-  vemo_DataBase* db = db_;
-  auto vtx = [db](int32_t id) { return vemo_Vertex(db, id); };
-  auto half = [db](int32_t id) { return vemo_Half(db, id); };
-  auto edge = [db](int32_t id) { return vemo_Edge(db, id); };
+  const vemo_RecordReader reader(history_, c);
+  auto half = [this](int32_t id) { return vemo_Half(db_, id); };
   bool ok = false;
   switch (c.commandID) {
-    case HISTORY_MOVE_VERTEX: ok = moveVertex(vtx(r.i(0)), r.v(0)); break;
-    case HISTORY_SEPARATE_LOOP: {
-      // The old loop's former oneH is restored with the other links below.
-      ok = uniteLoop(edge(r.i(4)), vemo_Half());
+    case HISTORY_MOVE_VERTEX: {
+      const auto r = reader.read<vemo_MoveVertexRecord>();
+      ok = moveVertex(vemo_Vertex(db_, r.vertex), r.from);
       break;
     }
-    case HISTORY_UNITE_LOOP:
-      ok = !separateLoop(half(r.i(6)), half(r.i(7)), half(r.i(4)), half(r.i(5)), r.b(0), r.b(1),
-                         r.i(0), r.i(1), r.i(2), r.i(3)).isNull();
+    case HISTORY_SEPARATE_LOOP:
+      // The old loop's former oneH is restored with the other links below.
+      ok = uniteLoop(vemo_Edge(db_, reader.read<vemo_SeparateLoopRecord>().edge), vemo_Half());
       break;
-    case HISTORY_SEPARATE_EDGE:
+    case HISTORY_UNITE_LOOP: {
+      const auto r = reader.read<vemo_UniteLoopRecord>();
+      ok = !separateLoop(half(r.lHalfPrev), half(r.lHalfNext), half(r.goneLoopOneH),
+                         half(r.keptLoopOneHBefore), r.setOneH1, r.setOneH2, r.edge, r.lHalf,
+                         r.rHalf, r.goneLoop)
+                .isNull();
+      break;
+    }
+    case HISTORY_SEPARATE_EDGE: {
       // Undoing a split needs no loop-size rule: it restores what was there.
-      ok = db_->existVertex(r.i(1)) && countVertexEdges(vtx(r.i(1))) == 2;
-      if (ok) uniteEdgeWork(r.i(1));
+      const int32_t m = reader.read<vemo_SeparateEdgeRecord>().vertex;
+      ok = db_->existVertex(m) && countVertexEdges(vemo_Vertex(db_, m)) == 2;
+      if (ok) uniteEdgeWork(m);
       break;
+    }
     case HISTORY_UNITE_EDGE: {
-      const vemo_Vector at = r.v(0);
-      ok = !separateEdge(edge(r.i(0)), r.b(0), r.b(1), false, false, &at, r.i(1), r.i(2), r.i(3),
-                         r.i(4)).isNull();
+      const auto r = reader.read<vemo_UniteEdgeRecord>();
+      ok = !separateEdge(vemo_Edge(db_, r.edge), r.useLeft, r.leftIsFirst, false, false, &r.at,
+                         r.vertex, r.goneEdge, r.intoMid, r.outOfMid)
+                .isNull();
       break;
     }
     default: {
-      // A make and its delete keep their arguments at the same places, so
-      // undoing one is running the other on the same record.
+      // A make and its delete share their record type, so undoing one is
+      // running the other on the same record.
       vemo_Command inverse = c;
       inverse.commandID = inverseCommand(c.commandID);
       ok = inverse.commandID > 0 && rerun(inverse);
@@ -945,47 +937,69 @@ bool vemo_Operation::revert(const vemo_Command& c) {
     }
   }
   if (!ok) return false;
-  for (int32_t k = 0; k < r.restoreCount(); ++k) {
-    const int32_t kind = r.restore(3 * k), id = r.restore(3 * k + 1), oneH = r.restore(3 * k + 2);
-    if (kind == ELEMENT_VERTEX && db_->existVertex(id)) db_->vertexData(id).oneH = oneH;
-    if (kind == ELEMENT_LOOP && db_->existLoop(id)) db_->loopData(id).oneH = oneH;
+  for (int32_t k = 0; k < reader.countLinks(); ++k) {
+    const vemo_RestoredLink l = reader.link(k);
+    if (l.kind == ELEMENT_VERTEX && db_->existVertex(l.id)) db_->vertexData(l.id).oneH = l.oneH;
+    if (l.kind == ELEMENT_LOOP && db_->existLoop(l.id)) db_->loopData(l.id).oneH = l.oneH;
   }
   return true;
 }
 
 bool vemo_Operation::rerun(const vemo_Command& c) {
-  const RecordReader r(history_, c);
-  vemo_DataBase* db = db_;
-  auto vtx = [db](int32_t id) { return vemo_Vertex(db, id); };
-  auto half = [db](int32_t id) { return vemo_Half(db, id); };
-  auto edge = [db](int32_t id) { return vemo_Edge(db, id); };
+  const vemo_RecordReader reader(history_, c);
+  auto vtx = [this](int32_t id) { return vemo_Vertex(db_, id); };
+  auto half = [this](int32_t id) { return vemo_Half(db_, id); };
   switch (c.commandID) {
-    case HISTORY_MAKE_VERTEX: return !makeVertex(r.v(0), r.i(0)).isNull();
-    case HISTORY_DELETE_VERTEX: return DeleteVertex(vtx(r.i(0)));
-    case HISTORY_MOVE_VERTEX: return moveVertex(vtx(r.i(0)), r.v(1));
-    case HISTORY_MAKE_EDGE1:
-      return !MakeEdge1(vtx(r.i(0)), vtx(r.i(1)), r.i(2), r.i(3), r.i(4)).isNull();
-    case HISTORY_MAKE_EDGE2:
-      return !MakeEdge2(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), r.b(0), r.b(1),
-                        r.i(4), r.i(5), r.i(6)).isNull();
-    case HISTORY_MAKE_EDGE3:
-      return !MakeEdge3(vtx(r.i(0)), vtx(r.i(1)), half(r.i(2)), half(r.i(3)), half(r.i(4)),
-                        half(r.i(5)), r.b(0), r.b(1), r.i(6), r.i(7), r.i(8)).isNull();
-    case HISTORY_DELETE_EDGE1: return DeleteEdge1(edge(r.i(2)));
-    case HISTORY_DELETE_EDGE2: return DeleteEdge2(half(r.i(5)));
-    case HISTORY_DELETE_EDGE3: return DeleteEdge3(edge(r.i(6)));
-    case HISTORY_MAKE_LOOP: return !makeLoop(half(r.i(1)), r.i(0)).isNull();
-    case HISTORY_DELETE_LOOP: return deleteLoop(vemo_Loop(db, r.i(0)));
-    case HISTORY_SEPARATE_LOOP:
-      return !separateLoop(half(r.i(0)), half(r.i(1)), half(r.i(2)), half(r.i(3)), r.b(0), r.b(1),
-                           r.i(4), r.i(5), r.i(6), r.i(7)).isNull();
-    case HISTORY_UNITE_LOOP: return uniteLoop(edge(r.i(0)), half(r.i(8)));
-    case HISTORY_SEPARATE_EDGE: {
-      const vemo_Vector at = r.v(0);
-      return !separateEdge(edge(r.i(0)), r.b(0), r.b(1), r.b(2), r.b(3), &at, r.i(1), r.i(2),
-                           r.i(3), r.i(4)).isNull();
+    case HISTORY_MAKE_VERTEX: {
+      const auto r = reader.read<vemo_VertexRecord>();
+      return !makeVertex(r.pos, r.vertex).isNull();
     }
-    case HISTORY_UNITE_EDGE: return uniteEdge(vtx(r.i(1)));
+    case HISTORY_DELETE_VERTEX: return DeleteVertex(vtx(reader.read<vemo_VertexRecord>().vertex));
+    case HISTORY_MOVE_VERTEX: {
+      const auto r = reader.read<vemo_MoveVertexRecord>();
+      return moveVertex(vtx(r.vertex), r.to);
+    }
+    case HISTORY_MAKE_EDGE1: {
+      const auto r = reader.read<vemo_Edge1Record>();
+      return !MakeEdge1(vtx(r.u), vtx(r.w), r.edge, r.uHalf, r.wHalf).isNull();
+    }
+    case HISTORY_MAKE_EDGE2: {
+      const auto r = reader.read<vemo_Edge2Record>();
+      return !MakeEdge2(vtx(r.u), vtx(r.w), half(r.hPrev), half(r.hNext), r.swapSides, r.setOneH,
+                        r.edge, r.uHalf, r.wHalf)
+                  .isNull();
+    }
+    case HISTORY_MAKE_EDGE3: {
+      const auto r = reader.read<vemo_Edge3Record>();
+      return !MakeEdge3(vtx(r.u), vtx(r.w), half(r.h1Prev), half(r.h1Next), half(r.h2Prev),
+                        half(r.h2Next), r.setOneH1, r.setOneH2, r.edge, r.uHalf, r.wHalf)
+                  .isNull();
+    }
+    case HISTORY_DELETE_EDGE1: return DeleteEdge1(vemo_Edge(db_, reader.read<vemo_Edge1Record>().edge));
+    case HISTORY_DELETE_EDGE2: return DeleteEdge2(half(reader.read<vemo_Edge2Record>().uHalf));
+    case HISTORY_DELETE_EDGE3: return DeleteEdge3(vemo_Edge(db_, reader.read<vemo_Edge3Record>().edge));
+    case HISTORY_MAKE_LOOP: {
+      const auto r = reader.read<vemo_LoopRecord>();
+      return !makeLoop(half(r.half), r.loop).isNull();
+    }
+    case HISTORY_DELETE_LOOP: return deleteLoop(vemo_Loop(db_, reader.read<vemo_LoopRecord>().loop));
+    case HISTORY_SEPARATE_LOOP: {
+      const auto r = reader.read<vemo_SeparateLoopRecord>();
+      return !separateLoop(half(r.h1), half(r.h2), half(r.newLoopOneH), half(r.oldLoopOneH),
+                           r.setOneH1, r.setOneH2, r.edge, r.newSideHalf, r.oldSideHalf, r.newLoop)
+                  .isNull();
+    }
+    case HISTORY_UNITE_LOOP: {
+      const auto r = reader.read<vemo_UniteLoopRecord>();
+      return uniteLoop(vemo_Edge(db_, r.edge), half(r.keptLoopOneH));
+    }
+    case HISTORY_SEPARATE_EDGE: {
+      const auto r = reader.read<vemo_SeparateEdgeRecord>();
+      return !separateEdge(vemo_Edge(db_, r.edge), r.useLeft, r.leftIsFirst, r.setLoopOneH1,
+                           r.setLoopOneH2, &r.at, r.vertex, r.newEdge, r.intoMid, r.outOfMid)
+                  .isNull();
+    }
+    case HISTORY_UNITE_EDGE: return uniteEdge(vtx(reader.read<vemo_UniteEdgeRecord>().vertex));
     case HISTORY_NEGATE_BODY: return negateBody();
     default: return false;
   }

@@ -15,6 +15,7 @@
 
 #include "engine/history/History.h"
 #include "engine/solid/DrawCache.h"
+#include "engine/solid/OperationRecord.h"
 
 // History command codes.
 enum : int32_t {
@@ -95,12 +96,12 @@ public:
   int32_t countVertexEdges(const vemo_Vertex& v) const;
 
 private:
-  // Appends one history command when the history mode is on. restore holds
-  // (ELEMENT_VERTEX or ELEMENT_LOOP, ID, former oneH) triples that reverting
-  // the command puts back after the inverse operation.
-  void record(int32_t code, std::initializer_list<int32_t> restore,
-              std::initializer_list<int32_t> ints, std::initializer_list<bool> bools = {},
-              std::initializer_list<vemo_Vector> vecs = {});
+  // Appends one history command when the history mode is on; reverting it
+  // puts the links back after the inverse operation.
+  template <class R>
+  void record(int32_t code, std::initializer_list<vemo_RestoredLink> links, const R& r) {
+    if (historyOn_) writeRecord(history_, code, links, r);
+  }
 
   // Reports "ID Not Available Error." under method unless the IDs are free.
   bool edgeIDsFree(const char* method, int32_t edgeID, int32_t halfID1, int32_t halfID2);

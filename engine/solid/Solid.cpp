@@ -1,17 +1,5 @@
 #include "engine/solid/Solid.h"
 
-#include "engine/file/DXFOut.h"
-#include "engine/file/DXFParser.h"
-#include "engine/file/HRCParser.h"
-#include "engine/file/MQOOut.h"
-#include "engine/file/MQOParser.h"
-#include "engine/file/RDSParser.h"
-#include "engine/file/SMFParser.h"
-#include "engine/file/SRFParser.h"
-#include "engine/file/STLOut.h"
-#include "engine/file/STLParser.h"
-#include "engine/file/VRMLOut.h"
-#include "engine/file/VRMLParser.h"
 #include "engine/solid/IFSetHandle.h"
 
 vemo_Solid::vemo_Solid() { setObjectType(OBJ_HALF_EDGE_SOLID); }
@@ -54,59 +42,3 @@ void vemo_Solid::copySolid(const vemo_Solid& other) {
   *db_ = *other.db_;
   clearDrawLists();
 }
-
-bool vemo_Solid::loadSMF(std::string fileName) {
-  vemo_SMFParser parser;
-  parser.setTarget(this);
-  return parser.readSMFFile(fileName);
-}
-bool vemo_Solid::loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) {
-  vemo_VRMLParser parser;
-  parser.setTarget(this);
-  return parser.readVRMLFile(fileName, materialFlag, mergeFlag);
-}
-bool vemo_Solid::loadSTL(std::string fileName, bool mergeFlag, double) {
-  vemo_STLParser parser;
-  parser.setTarget(this);
-  return parser.readSTLFile(fileName, mergeFlag);
-}
-bool vemo_Solid::loadHRC(std::string fileName) {
-  vemo_HRCParser parser;
-  parser.setTarget(this);
-  return parser.readHRCFile(fileName);
-}
-bool vemo_Solid::loadRDS(std::string fileName, bool mergeFlag) {
-  vemo_RDSParser parser;
-  parser.setTarget(this);
-  return parser.readRDSFile(fileName, mergeFlag);
-}
-
-bool vemo_Solid::loadSRF(std::string fileName) {
-  vemo_SRFParser parser;
-  parser.setTarget(this);
-  return parser.readSRFFile(fileName);
-}
-bool vemo_Solid::loadDXF(std::string fileName, bool mergeFlag) {
-  vemo_DXFParser parser;
-  parser.setTarget(this);
-  return parser.readDXFFile(fileName, mergeFlag);
-}
-bool vemo_Solid::loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
-                         int materialFlag) {
-  vemo_MQOParser parser;
-  parser.setTarget(this);
-  parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  parser.setMaterialFlag(static_cast<uint8_t>(materialFlag != 0));
-  return parser.readMQOFile(fileName, objectName, -1, buildFlag);
-}
-bool vemo_Solid::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
-                          const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
-                          bool triFlag) {
-  return vemo_VRMLOut(this).writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
-}
-bool vemo_Solid::saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) {
-  return vemo_VRMLOut(this).writeVRMLFile(fileName, material, triFlag);
-}
-bool vemo_Solid::saveSTL(std::string fileName) { return vemo_STLOut(this).writeSTLFile(fileName); }
-bool vemo_Solid::saveDXF(std::string fileName, bool triFlag) { return vemo_DXFOut(this).writeDXFFile(fileName, triFlag); }
-bool vemo_Solid::saveMQO(std::string fileName) { return vemo_MQOOut(this).writeMQOFile(fileName); }

@@ -29,21 +29,9 @@ public:
   // The other solid's topology with the same IDs; the drawing lists start again.
   void copySolid(const vemo_Solid& other);
 
-  bool loadSMF(std::string fileName) override;
-  bool loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) override;
-  bool loadSTL(std::string fileName, bool mergeFlag, double unused) override;
-  bool loadHRC(std::string fileName) override;
-  bool loadRDS(std::string fileName, bool mergeFlag) override;
+  // Polygon-model files: loadSTL, saveDXF and the others shared with the
+  // face set are vemo_ParserData's.
   bool loadSRF(std::string fileName);
-  bool loadDXF(std::string fileName, bool mergeFlag) override;
-  bool loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
-               int materialFlag) override;
-  bool saveVRML(std::string fileName, const std::vector<double>& keyTimes,
-                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
-                bool triFlag) override;
-  bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) override;
-  bool saveSTL(std::string fileName) override;
-  bool saveDXF(std::string fileName, bool triFlag) override;
   bool saveMQO(std::string fileName);
 
   // The engine data file (DATA_TEXT or DATA_BINARY): the element store with

@@ -3,6 +3,7 @@
 #include "engine/diag/ErrorQueue.h"
 #include "engine/math/Geometry.h"
 #include "engine/solid/DataBase.h"
+#include "engine/solid/HalfCycle.h"
 
 namespace {
 const vemo_LoopTessData& emptyTess() {
@@ -134,7 +135,7 @@ bool vemo_Vertex::setNorm(const vemo_Vector& norm) {
 }
 
 void vemo_Vertex::clearNormState() {
-  if (isAlive()) db_->vertices_[id_].flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
+  if (isAlive()) clearNormalState(db_->vertices_[id_]);
 }
 
 bool vemo_Vertex::isNormValid() const {
@@ -320,7 +321,7 @@ void vemo_Loop::setOneH(const vemo_Half& h) {
 }
 
 void vemo_Loop::markChanged() {
-  if (isAlive()) db_->loops_[id_].flags &= ~(LOOP_NORMAL_VALID | LOOP_TESSELATION_VALID);
+  if (isAlive()) markLoopChanged(db_->loops_[id_]);
 }
 
 bool vemo_Loop::isNormalValid() const {
@@ -350,27 +351,14 @@ void vemo_Loop::setSkipDraw(int32_t skip) {
 }
 
 int32_t vemo_Loop::countHalves() const {
-  if (!isAlive()) return 0;
-  const int32_t first = db_->loops_[id_].oneH;
-  const int32_t limit = db_->countHalves();
-  int32_t n = 0;
-  for (int32_t c = first; c != 0 && n <= limit; c = db_->halves_[c].nH) {
-    ++n;
-    if (db_->halves_[c].nH == first) break;
-  }
-  return n;
+  return isAlive() ? vemo_HalfCycle(*db_, db_->loops_[id_].oneH).count() : 0;
 }
 
 bool vemo_Loop::SetNormal() {
   if (!isAlive()) return false;
   std::vector<vemo_Vector> corners;
-  const int32_t first = db_->loops_[id_].oneH;
-  const int32_t limit = db_->countHalves();
-  for (int32_t c = first; c != 0 && static_cast<int32_t>(corners.size()) <= limit;) {
+  for (int32_t c : vemo_HalfCycle(*db_, db_->loops_[id_].oneH))
     corners.push_back(toVector(db_->vertices_[db_->halves_[c].v].pos));
-    c = db_->halves_[c].nH;
-    if (c == first) break;
-  }
   const size_t n = corners.size();
   std::vector<vemo_Vector> normals(n);
   vemo_Vector sum;
@@ -406,15 +394,19 @@ const vemo_Vector* vemo_Loop::getNormal() {
 }
 
 namespace {
-// The diagonal p-x, shortened a little at both ends, crosses or touches no side.
-bool diagonalIsFree(const std::vector<vemo_Vector>& pos, const std::vector<int32_t>& ring,
+// The diagonal from a to b crosses or touches no side of the ring. Its own
+// ends always touch the sides that meet there, so it is tested shortened by
+// SHORTEN of its length at each end: a share of the length rather than a
+// distance keeps the test the same at every scale.
+bool diagonalIsFree(const std::vector<vemo_Vector>& corner, const std::vector<int32_t>& ring,
                     const vemo_Vector& a, const vemo_Vector& b) {
+  const double SHORTEN = 0.0001;
   const vemo_Vector d = b - a;
-  const vemo_Vector s0 = a + 0.0001 * d;
-  const vemo_Vector s1 = b - 0.0001 * d;
+  const vemo_Vector s0 = a + SHORTEN * d;
+  const vemo_Vector s1 = b - SHORTEN * d;
   for (size_t i = 0; i < ring.size(); ++i) {
-    const vemo_Vector& e0 = pos[ring[i]];
-    const vemo_Vector& e1 = pos[ring[(i + 1) % ring.size()]];
+    const vemo_Vector& e0 = corner[ring[i]];
+    const vemo_Vector& e1 = corner[ring[(i + 1) % ring.size()]];
     if (segmentsIntersect(s0, s1, e0, e1, false) || isOnSegment(s0, s1, e0, false) ||
         isOnSegment(s0, s1, e1, false) || isOnSegment(e0, e1, s0, false) ||
         isOnSegment(e0, e1, s1, false))
@@ -422,28 +414,50 @@ bool diagonalIsFree(const std::vector<vemo_Vector>& pos, const std::vector<int32
   }
   return true;
 }
+
+// The corner turns left (counter-clockwise seen from the normal's side) by
+// more than rounding: a straight or nearly straight corner would cut off an
+// ear of no area, so it is not taken as convex. The margin is on twice the
+// ear's area, not on the angle: in a polygon far smaller than a unit (sides
+// under about 1e-4) every corner reads as straight and nothing is cut.
+bool turnsLeft(const vemo_Vector& from, const vemo_Vector& corner, const vemo_Vector& to,
+               const vemo_Vector& normal) {
+  const double MIN_TURN = 1e-8;
+  return ((corner - from) % (to - corner)) * normal > MIN_TURN;
+}
+
+// The diagonal leaves the corner at prev into the polygon's inside, that is
+// between the side that arrives at prev and the side that leaves it. At a
+// convex prev that inside is the narrow wedge (left of both sides), at a
+// reflex one everything but the narrow outside wedge (left of either side).
+bool diagonalLeavesInward(const vemo_Vector& sideIntoPrev, const vemo_Vector& sideOutOfPrev,
+                          const vemo_Vector& diagonal, const vemo_Vector& normal) {
+  const bool leftOfIncoming = (sideIntoPrev % diagonal) * normal > 0.0;
+  const bool leftOfOutgoing = (sideOutOfPrev % diagonal) * normal > 0.0;
+  const bool prevIsConvex = (sideIntoPrev % sideOutOfPrev) * normal > 0.0;
+  return prevIsConvex ? (leftOfIncoming && leftOfOutgoing) : (leftOfIncoming || leftOfOutgoing);
+}
 }  // namespace
 
+// Ear clipping: walk the ring of corners and cut off the triangle (prev, c,
+// next) at a convex corner c whose diagonal prev-next runs inside the polygon
+// and crosses no side; after a full round without an ear the loop cannot be
+// cut (it crosses itself or is not plane) and keeps no triangulation.
 void vemo_Loop::MakeTesselateData() {
   if (!isAlive() || !getLoopTesselateMode()) return;
-  const vemo_Vector* normal = getNormal();
-  if (!normal) return;
-  const vemo_Vector N = *normal;
+  const vemo_Vector* loopNormal = getNormal();
+  if (!loopNormal) return;
+  const vemo_Vector normal = *loopNormal;
   vemo_LoopTessData& tess = db_->loopTess_.ref(id_);
   tess.vertices.clear();
   tess.indices.clear();
-  const int32_t first = db_->loops_[id_].oneH;
-  const int32_t limit = db_->countHalves();
-  for (int32_t c = first; c != 0 && static_cast<int32_t>(tess.vertices.size()) <= limit;) {
+  for (int32_t c : vemo_HalfCycle(*db_, db_->loops_[id_].oneH))
     tess.vertices.push_back(db_->halves_[c].v);
-    c = db_->halves_[c].nH;
-    if (c == first) break;
-  }
   const int32_t n = static_cast<int32_t>(tess.vertices.size());
   if (n < 3) return;
-  std::vector<vemo_Vector> P;
-  for (int32_t v : tess.vertices) P.push_back(toVector(db_->vertices_[v].pos));
-  std::vector<int32_t> ring;
+  std::vector<vemo_Vector> corner;  // positions, indexed like tess.vertices
+  for (int32_t v : tess.vertices) corner.push_back(toVector(db_->vertices_[v].pos));
+  std::vector<int32_t> ring;  // the corners not yet cut off, in loop order
   for (int32_t i = 0; i < n; ++i) ring.push_back(i);
 
   size_t at = 0;  // position of the current corner in the ring
@@ -451,16 +465,13 @@ void vemo_Loop::MakeTesselateData() {
   while (ring.size() > 3) {
     ++attempts;
     const size_t m = ring.size();
-    const int32_t c = ring[at], p = ring[(at + m - 1) % m], x = ring[(at + 1) % m];
-    const int32_t q = ring[(at + m - 2) % m];
-    const vemo_Vector D = P[x] - P[p];
-    const vemo_Vector C = P[p] - P[q];
-    const vemo_Vector A = P[c] - P[p];
-    const bool convex = ((P[c] - P[p]) % (P[x] - P[c])) * N > 1e-8;
-    const bool cd = (C % D) * N > 0.0, ad = (A % D) * N > 0.0;
-    const bool inside = ((C % A) * N > 0.0) ? (cd && ad) : (cd || ad);
-    if (convex && inside && diagonalIsFree(P, ring, P[p], P[x])) {
-      tess.indices.insert(tess.indices.end(), {p, c, x});
+    const int32_t c = ring[at], prev = ring[(at + m - 1) % m], next = ring[(at + 1) % m];
+    const int32_t beforePrev = ring[(at + m - 2) % m];
+    const vemo_Vector& p = corner[prev];
+    if (turnsLeft(p, corner[c], corner[next], normal) &&
+        diagonalLeavesInward(p - corner[beforePrev], corner[c] - p, corner[next] - p, normal) &&
+        diagonalIsFree(corner, ring, p, corner[next])) {
+      tess.indices.insert(tess.indices.end(), {prev, c, next});
       ring.erase(ring.begin() + static_cast<long>(at));
       if (at == ring.size()) at = 0;
       attempts = 0;
@@ -501,16 +512,16 @@ bool vemo_Loop::Check() const {
     return false;
   };
   if (!db_->existHalf(first) || db_->halves_[first].pL != id_) return fail(1, first);
-  int32_t c = db_->halves_[first].nH;
-  if (!db_->existHalf(c) || db_->halves_[c].pH != first) return fail(2, first);
-  const int32_t limit = db_->countHalves();
-  for (int32_t steps = 0; c != first; ++steps) {
+  // Each half-edge is checked before the walk steps on from it.
+  vemo_HalfCycle cycle(*db_, first);
+  int32_t last = first;
+  for (int32_t c : cycle) {
     if (db_->halves_[c].pL != id_) return fail(3, c);
     const int32_t next = db_->halves_[c].nH;
-    if (!db_->existHalf(next) || db_->halves_[next].pH != c || steps > limit) return fail(4, c);
-    c = next;
+    if (!db_->existHalf(next) || db_->halves_[next].pH != c) return fail(c == first ? 2 : 4, c);
+    last = c;
   }
-  return true;
+  return cycle.closed() || fail(4, last);
 }
 
 void vemo_Loop::Print() const {

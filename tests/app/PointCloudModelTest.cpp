@@ -43,6 +43,31 @@ TEST(PointCloudModel, EveryPointIsOpaqueWhateverTheColourPictureHolds) {
   }
 }
 
+// A lone depth pixel becomes one point where a pinhole camera of the stated
+// focal length (571.26 pixels at 640 x 480, so half that on the 320 x 240
+// depth picture) with its axis through pixel (160, 120) sees it, at 20 units
+// per metre, y up: projecting the point back gives the pixel again.
+TEST(PointCloudModel, ADepthPixelLandsWhereTheFocalLengthPutsIt) {
+  struct Pixel {
+    int u, v, mm;
+  };
+  const Pixel pixels[] = {{160, 120, 1000}, {0, 0, 500}, {319, 239, 4000}, {40, 200, 2345}, {300, 10, 800}};
+  const double focal = 571.26 / 2.0;
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(::testing::Message() << "pixel (" << p.u << ", " << p.v << ") at " << p.mm << " mm");
+    std::vector<uint16_t> depth(static_cast<size_t>(W) * H, 0);
+    depth[static_cast<size_t>(p.v) * W + p.u] = static_cast<uint16_t>(p.mm << 3 | 1);
+    PointCloudModel cloud;
+    cloud.update(depth.data(), nullptr);
+    ASSERT_EQ(cloud.getCloudSize(), 1);
+    const float* xyz = cloud.getCloudPositions();
+    const double z = p.mm / 1000.0 * 20.0;
+    EXPECT_NEAR(xyz[2], z, 1e-6 * z);
+    EXPECT_NEAR(xyz[0] / xyz[2] * focal + 160.0, p.u, 1e-4);
+    EXPECT_NEAR(120.0 - xyz[1] / xyz[2] * focal, p.v, 1e-4);
+  }
+}
+
 }  // namespace
 
 // A window that draws only on change must see every new cloud, and nothing

@@ -9,7 +9,7 @@ shift 2
 cd "$root"
 log=$(mktemp)
 failed=0
-for header in $(git ls-files 'engine/*.h' 'util/*.h' 'platform/*.h' 'app/*.h' 2>/dev/null || find engine util platform app -name '*.h'); do
+for header in $(git ls-files 'engine/*.h' 'util/*.h' 'platform/*.h' 'tracking/*.h' 'app/*.h' 2>/dev/null || find engine util platform tracking app -name '*.h'); do
   if ! echo "#include \"$header\"" | "$cxx" -std=c++17 -fsyntax-only -I. "$@" -x c++ - 2> "$log"; then
     echo "$header does not compile on its own:"
     head -5 "$log"

@@ -17,58 +17,30 @@
 #include "ImageTestSupport.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 
-void put16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void put32(Bytes& b, size_t at, uint32_t v) {
-  put16(b, at, v);
-  put16(b, at + 2, v >> 16);
-}
 void putBE32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
 }
 
 // ---- BMP files ------------------------------------------------------------
 
-// The fields of a hand-made BMP file.
-struct BmpLayout {
-  int32_t width = 3;
-  int32_t height = 2;
-  uint16_t bits = 8;
-  uint32_t compression = 0;
-  uint32_t infoSize = 40;
-  Bytes table;   // colour table entries, four bytes each
-  Bytes masks;   // bit fields written right behind the information header
-  Bytes pixels;  // all rows, already padded
-};
-
-Bytes bmpFile(const BmpLayout& s) {
-  size_t offset = 14 + s.infoSize + s.masks.size() + s.table.size();
-  Bytes b(14 + s.infoSize, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(b, 2, uint32_t(offset + s.pixels.size()));
-  put32(b, 10, uint32_t(offset));
-  put32(b, 14, s.infoSize);
-  put32(b, 18, uint32_t(s.width));
-  put32(b, 22, uint32_t(s.height));
-  put16(b, 26, 1);
-  put16(b, 28, s.bits);
-  put32(b, 30, s.compression);
-  b.insert(b.end(), s.masks.begin(), s.masks.end());
-  b.insert(b.end(), s.table.begin(), s.table.end());
-  b.insert(b.end(), s.pixels.begin(), s.pixels.end());
-  return b;
-}
-
 // 3 x 2, 8 bits, four colours; each 3-byte row padded to 4.
 BmpLayout palette8() {
   BmpLayout s;
   s.table = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 9, 9, 9, 0};
   s.pixels = {0, 1, 2, 0, 3, 2, 1, 0};
+  return s;
+}
+
+// 4 x 2, 8 bits, red, green and blue, run-length coded.
+BmpLayout runLength8() {
+  BmpLayout s;
+  s.width = 4;
+  s.compression = 1;
+  s.table = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+  s.pixels = {2, 1, 2, 2, 0, 0,     // bottom row: two 1s, two 2s; end of line
+              0, 3, 0, 1, 2, 0,     // top row: 0 1 2 listed (padded to even),
+              1, 0, 0, 1};          // one 0; end of the picture
   return s;
 }
 
@@ -225,7 +197,7 @@ struct Mutation {
 }  // namespace
 
 TEST_F(Damage, BmpTruncatedAnywhere) {
-  for (const BmpLayout& layout : {palette8(), truecolor24(), bitfields32(), mono1()}) {
+  for (const BmpLayout& layout : {palette8(), truecolor24(), bitfields32(), mono1(), runLength8()}) {
     SCOPED_TRACE(layout.bits);
     expectEveryTruncationFails(bmpFile(layout), {Reader::BMP_MEMORY, Reader::BMP_FILE});
   }
@@ -260,7 +232,10 @@ TEST_F(Damage, BmpLyingHeaders) {
       {"16 bits", [](Bytes& b) { put16(b, 28, 16); }, IMAGE_DATA_ERROR},
       {"0 bits", [](Bytes& b) { put16(b, 28, 0); }, IMAGE_DATA_ERROR},
       {"2 bits", [](Bytes& b) { put16(b, 28, 2); }, IMAGE_DATA_ERROR},
-      {"run-length compressed", [](Bytes& b) { put32(b, 30, 1); }, IMAGE_DATA_ERROR},
+      {"run-length on 24 bits", [](Bytes& b) { put16(b, 28, 24); put32(b, 30, 1); }, IMAGE_DATA_ERROR},
+      {"four-bit run-length on 8 bits", [](Bytes& b) { put32(b, 30, 2); }, IMAGE_DATA_ERROR},
+      {"run-length top-down", [](Bytes& b) { put32(b, 30, 1); put32(b, 22, uint32_t(-2)); },
+       IMAGE_DATA_ERROR},
       {"bit fields on 8 bits", [](Bytes& b) { put32(b, 30, 3); }, IMAGE_DATA_ERROR},
       {"data offset past the end", [](Bytes& b) { put32(b, 10, 0xFFFFFF00u); }, IMAGE_DATA_ERROR},
       {"data offset inside the headers", [](Bytes& b) { put32(b, 10, 20); }, IMAGE_DATA_ERROR},
@@ -317,6 +292,79 @@ TEST_F(Damage, BmpBitFields) {
   EXPECT_EQ(image_.getA(0, 1), 255 - 4);
 }
 
+TEST_F(Damage, Bmp16BitFields) {
+  // 2 x 1, A1 R5 G5 B5 in a 56-byte header, which holds the alpha mask too.
+  BmpLayout layout;
+  layout.width = 2;
+  layout.height = 1;
+  layout.bits = 16;
+  layout.compression = 3;
+  layout.infoSize = 56;
+  layout.pixels = {0xFF, 0xFF, 0x00, 0x7C};
+  Bytes base = bmpFile(layout);
+  put32(base, 54, 0x7C00);
+  put32(base, 58, 0x03E0);
+  put32(base, 62, 0x001F);
+  put32(base, 66, 0x8000);
+  ASSERT_EQ(read(Reader::BMP_MEMORY, base), IMAGE_OK);
+  EXPECT_TRUE(samePixels(image_, {255, 255, 255, 255, 255, 0, 0, 0}, 2, 1));
+
+  const Mutation mutations[] = {
+      {"a gap in a mask", [](Bytes& b) { put32(b, 58, 0x0360); }, IMAGE_DATA_ERROR},
+      {"a mask beyond 16 bits", [](Bytes& b) { put32(b, 62, 0x1001F); }, IMAGE_DATA_ERROR},
+      {"no blue", [](Bytes& b) { put32(b, 62, 0); }, IMAGE_DATA_ERROR},
+      {"no alpha: opaque", [](Bytes& b) { put32(b, 66, 0); }, IMAGE_OK},
+  };
+  for (const Mutation& m : mutations) {
+    SCOPED_TRACE(m.what);
+    Bytes damaged = base;
+    m.apply(damaged);
+    EXPECT_EQ(read(Reader::BMP_MEMORY, damaged), m.status);
+  }
+  EXPECT_EQ(image_.getA(1, 0), 255);
+  EXPECT_EQ(image_.getR(1, 0), 255);
+}
+
+TEST_F(Damage, BmpRunLengthCodes) {
+  const char* const R = "r", *const G = "g", *const B = "b", *const T = "t";  // t: transparent black
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> apply;
+    vemo_ImageStatus status;
+    std::vector<const char*> top, bottom;
+  } cases[] = {
+      {"as coded", [](Bytes&) {}, IMAGE_OK, {R, G, B, R}, {G, G, B, B}},
+      {"a run past the right edge is dropped", [](Bytes& p) { p[0] = 200; }, IMAGE_OK, {R, G, B, R},
+       {G, G, G, G}},
+      {"a move skips pixels", [](Bytes& p) { p.insert(p.begin(), {0, 2, 2, 0}); p.erase(p.begin() + 4, p.begin() + 6); },
+       IMAGE_OK, {R, G, B, R}, {T, T, B, B}},
+      {"a move past the top ends the picture", [](Bytes& p) { p.insert(p.begin() + 4, {0, 2, 0, 9}); },
+       IMAGE_OK, {T, T, T, T}, {G, G, B, B}},
+      {"index beyond the table in a run", [](Bytes& p) { p[1] = 3; }, IMAGE_DATA_ERROR, {}, {}},
+      {"index beyond the table in a listed stretch", [](Bytes& p) { p[9] = 3; }, IMAGE_DATA_ERROR, {}, {}},
+      {"ends inside a listed stretch", [](Bytes& p) { p.resize(10); }, IMAGE_DATA_ERROR, {}, {}},
+      {"ends before the last row", [](Bytes& p) { p.resize(6); }, IMAGE_DATA_ERROR, {}, {}},
+      {"no end code, every row ended", [](Bytes& p) { p.resize(14); p.push_back(0); p.push_back(0); },
+       IMAGE_OK, {R, G, B, R}, {G, G, B, B}},
+  };
+  auto colour = [this](int x, int y) {
+    int r = image_.getR(x, y), g = image_.getG(x, y), b = image_.getB(x, y), a = image_.getA(x, y);
+    return std::string(a == 0 && r + g + b == 0 ? "t" : r == 255 ? "r" : g == 255 ? "g" : b == 255 ? "b" : "?");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BmpLayout layout = runLength8();
+    c.apply(layout.pixels);
+    for (Reader reader : {Reader::BMP_MEMORY, Reader::BMP_FILE}) {
+      ASSERT_EQ(read(reader, bmpFile(layout)), c.status);
+      for (size_t x = 0; x < c.top.size(); ++x) {
+        EXPECT_EQ(colour(int(x), 0), c.top[x]) << "top row, x " << x;
+        EXPECT_EQ(colour(int(x), 1), c.bottom[x]) << "bottom row, x " << x;
+      }
+    }
+  }
+}
+
 TEST_F(Damage, PngTruncatedAnywhere) {
   std::vector<PngLayout> layouts(2);
   layouts[1].colorType = 6;
@@ -360,7 +408,6 @@ TEST_F(Damage, PngLyingAndBrokenFiles) {
        },
        false},
       {"zero width", [] { PngLayout s; s.width = 0; return pngFile(s); }, false},
-      {"sixteen bits", [] { PngLayout s; s.colorType = 0; s.depth = 16; s.palette.clear(); return pngFile(s); }, false},
       {"signature only", [] { return Bytes{0x89, 'P', 'N', 'G'}; }, false},
       {"not a PNG", [] { return Bytes{'G', 'I', 'F', '8', '9', 'a'}; }, false},
   };

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "ImageTestSupport.h"
 
@@ -27,9 +31,6 @@ bool readAs(vemo_Image& image, Format format, const std::string& path) {
     default: return image.readJPG(path.c_str());
   }
 }
-
-// The colour picture that ImageMagick carries built in (70 x 46).
-const char* const ROSE = "rose:";
 
 const Reference READABLE[] = {
     {"bmp3-24.bmp", "rose: BMP3:", Format::BMP, 0},
@@ -52,17 +53,6 @@ const Reference READABLE[] = {
     {"png-palette8.png",
      "rose: -colors 180 -define png:color-type=3 -define png:bit-depth=8 PNG:", Format::PNG, 0},
     {"png-interlaced.png", "rose: -interlace PNG -define png:color-type=2 PNG:", Format::PNG, 0},
-    {"jpeg-420.jpg", "rose: -quality 90 JPEG:", Format::JPEG, 1},
-    {"jpeg-444.jpg", "rose: -quality 75 -sampling-factor 1x1 JPEG:", Format::JPEG, 1},
-    {"jpeg-grey.jpg", "rose: -colorspace gray -quality 85 JPEG:", Format::JPEG, 1},
-    {"jpeg-progressive.jpg", "rose: -interlace JPEG -quality 80 JPEG:", Format::JPEG, 1},
-};
-
-// Variants outside what the readers convert: each must fail cleanly.
-const Reference UNSUPPORTED[] = {
-    {"bmp2-os2.bmp", "rose: BMP2:", Format::BMP, 0},
-    {"bmp3-rle8.bmp", "rose: -colors 50 -type Palette -compress RLE BMP3:", Format::BMP, 0},
-    {"bmp5-16.bmp", "rose: -define bmp:subtype=RGB565 BMP:", Format::BMP, 0},
     {"png-grey-alpha.png",
      "-size 37x19 gradient:'rgba(0,0,0,0.1)'-'rgba(255,255,255,0.9)' -colorspace gray "
      "-depth 8 -define png:color-type=4 PNG:",
@@ -71,8 +61,77 @@ const Reference UNSUPPORTED[] = {
      Format::PNG, 0},
     {"png-grey4.png", "rose: -colorspace gray -depth 4 -define png:color-type=0 -define png:bit-depth=4 PNG:",
      Format::PNG, 0},
-    {"jpeg-cmyk.jpg", "rose: -colorspace CMYK JPEG:", Format::JPEG, 0},
+    // From 8-bit samples: ImageMagick's rounding to 8 bits and libpng's high byte agree.
+    {"png-rgb16.png", "rose: -depth 16 -define png:bit-depth=16 PNG:", Format::PNG, 0},
+    {"bmp2-os2.bmp", "rose: BMP2:", Format::BMP, 0},
+    {"bmp2-os2-4.bmp", "rose: -colors 16 -type Palette BMP2:", Format::BMP, 0},
+    {"bmp3-rle8.bmp", "rose: -colors 50 -type Palette -compress RLE BMP3:", Format::BMP, 0},
+    {"bmp5-565.bmp", "rose: -define bmp:subtype=RGB565 BMP:", Format::BMP, 0},
+    {"bmp5-555.bmp", "rose: -define bmp:subtype=RGB555 BMP:", Format::BMP, 0},
+    {"jpeg-420.jpg", "rose: -quality 90 JPEG:", Format::JPEG, 1},
+    {"jpeg-444.jpg", "rose: -quality 75 -sampling-factor 1x1 JPEG:", Format::JPEG, 1},
+    {"jpeg-grey.jpg", "rose: -colorspace gray -quality 85 JPEG:", Format::JPEG, 1},
+    {"jpeg-progressive.jpg", "rose: -interlace JPEG -quality 80 JPEG:", Format::JPEG, 1},
+    {"jpeg-cmyk.jpg", "rose: -colorspace CMYK JPEG:", Format::JPEG, 1},
 };
+
+// 9 x 3, 4 bits, run-length coded: runs of alternating pairs and listed
+// stretches of odd and even length. (ImageMagick takes the table to be full
+// when the header gives no count, so it has all 16 entries.)
+BmpLayout runLength4() {
+  BmpLayout s;
+  s.width = 9;
+  s.height = 3;
+  s.bits = 4;
+  s.compression = 2;
+  for (int i = 0; i < 16; ++i)
+    s.table.insert(s.table.end(), {uint8_t(16 * i), uint8_t(255 - 15 * i), uint8_t(i * i), 0});
+  s.pixels = {9, 0x12, 0, 0,                                // bottom row: 1 2 1 2 1 2 1 2 1
+              4, 0x45, 0, 5, 0x01, 0x23, 0x40, 0, 0, 0,     // 4 5 4 5, then 0 1 2 3 4 listed
+              3, 0x0F, 0, 6, 0x54, 0x32, 0x1E, 0, 0, 1};    // top row: 0 15 0, 5 4 3 2 1 14; end
+  return s;
+}
+
+// 6 x 2, 16 bits without bit fields: 5-5-5, the top bit unused.
+BmpLayout rgb555() {
+  BmpLayout s;
+  s.width = 6;
+  s.bits = 16;
+  s.pixels = {0xFF, 0xFF, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x21, 0x04, 0x35, 0x5A,
+              0x00, 0x00, 0x10, 0x42, 0xEF, 0x3D, 0x5A, 0x6B, 0x00, 0x80, 0xAB, 0x2C};
+  return s;
+}
+
+// JPEGs ImageMagick does not write, made with libjpeg: YCCK (Adobe's
+// inverted CMYK, stored as YCC plus black) and arithmetic-coded colour.
+bool writeJpegAs(const std::string& path, J_COLOR_SPACE stored, bool arithmetic) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = 37;
+  info.image_height = 21;
+  bool cmyk = stored == JCS_YCCK;
+  info.input_components = cmyk ? 4 : 3;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, stored);
+  info.arith_code = arithmetic ? TRUE : FALSE;
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(size_t(info.image_width) * size_t(info.input_components));
+  while (info.next_scanline < info.image_height) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t((i * 7 + info.next_scanline * 5 + i % 4 * 60) & 255);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(file) == 0;
+}
 
 class ImageOracle : public ::testing::Test {
 protected:
@@ -84,6 +143,15 @@ protected:
     EXPECT_TRUE(magick(std::string(r.arguments) + "'" + path + "'")) << r.arguments;
     return path;
   }
+  // Our reader gives the pixels ImageMagick decodes from the same file.
+  void expectReadAsImageMagick(const std::string& path, Format format, int tolerance) {
+    std::vector<uint8_t> expected;
+    int w = 0, h = 0;
+    ASSERT_TRUE(magickDecode(path, expected, w, h));
+    vemo_Image image;
+    ASSERT_TRUE(readAs(image, format, path)) << "status " << image.getLastStatus();
+    EXPECT_TRUE(samePixels(image, expected, w, h, tolerance));
+  }
   TempDir dir_;
 };
 }  // namespace
@@ -91,63 +159,57 @@ protected:
 TEST_F(ImageOracle, ReadsWhatImageMagickWrites) {
   for (const Reference& r : READABLE) {
     SCOPED_TRACE(r.name);
-    std::string path = make(r);
-    std::vector<uint8_t> expected;
-    int w = 0, h = 0;
-    ASSERT_TRUE(magickDecode(path, expected, w, h));
-    vemo_Image image;
-    ASSERT_TRUE(readAs(image, r.format, path)) << "status " << image.getLastStatus();
-    EXPECT_TRUE(samePixels(image, expected, w, h, r.tolerance));
+    expectReadAsImageMagick(make(r), r.format, r.tolerance);
   }
 }
 
-TEST_F(ImageOracle, PngColourTypesAreTheOnesAsked) {
-  // Guards the table above: ImageMagick may pick another PNG layout on its own.
+// Variants ImageMagick does not write, made here and decoded by it.
+TEST_F(ImageOracle, ReadsHandMadeVariantsAsImageMagickDoes) {
+  writeBytes(dir_.file("rle4.bmp"), bmpFile(runLength4()));
+  writeBytes(dir_.file("rgb555.bmp"), bmpFile(rgb555()));
+  ASSERT_TRUE(writeJpegAs(dir_.file("ycck.jpg"), JCS_YCCK, false));
+  ASSERT_TRUE(writeJpegAs(dir_.file("arithmetic.jpg"), JCS_YCbCr, true));
+  const Reference made[] = {{"rle4.bmp", "", Format::BMP, 0},
+                            {"rgb555.bmp", "", Format::BMP, 0},
+                            {"ycck.jpg", "", Format::JPEG, 1},
+                            {"arithmetic.jpg", "", Format::JPEG, 1}};
+  for (const Reference& r : made) {
+    SCOPED_TRACE(r.name);
+    expectReadAsImageMagick(dir_.file(r.name), r.format, r.tolerance);
+  }
+}
+
+TEST_F(ImageOracle, VariantsAreTheOnesAsked) {
+  // Guards the table above: ImageMagick may pick another layout on its own.
   const struct {
     const char* name;
-    int depth, type;
-  } layouts[] = {{"png-rgb8.png", 8, 2},     {"png-rgba8.png", 8, 6}, {"png-grey8.png", 8, 0},
-                 {"png-grey1.png", 1, 0},    {"png-palette8.png", 8, 3},
-                 {"png-grey-alpha.png", 8, 4}, {"png-palette4.png", 4, 3}, {"png-grey4.png", 4, 0}};
+    size_t at;  // a header byte: PNG bit depth 24, colour type 25; BMP header size 14, bits 28, compression 30
+    int value;
+  } layouts[] = {{"png-rgb8.png", 24, 8},       {"png-rgb8.png", 25, 2},      {"png-rgba8.png", 25, 6},
+                 {"png-grey8.png", 25, 0},      {"png-grey1.png", 24, 1},     {"png-palette8.png", 25, 3},
+                 {"png-grey-alpha.png", 25, 4}, {"png-palette4.png", 24, 4},  {"png-palette4.png", 25, 3},
+                 {"png-grey4.png", 24, 4},      {"png-grey4.png", 25, 0},     {"png-rgb16.png", 24, 16},
+                 {"bmp2-os2.bmp", 14, 12},      {"bmp2-os2-4.bmp", 14, 12},   {"bmp2-os2-4.bmp", 24, 4},
+                 {"bmp3-rle8.bmp", 30, 1},      {"bmp5-565.bmp", 28, 16},     {"bmp5-565.bmp", 30, 3},
+                 {"bmp5-565.bmp", 59, 0x07}, {"bmp5-555.bmp", 28, 16}, {"bmp5-555.bmp", 59, 0x03},
+};
   for (const auto& layout : layouts) {
-    SCOPED_TRACE(layout.name);
+    SCOPED_TRACE(testing::Message() << layout.name << " byte " << layout.at);
     const Reference* r = nullptr;
     for (const Reference& c : READABLE) r = std::string(c.name) == layout.name ? &c : r;
-    for (const Reference& c : UNSUPPORTED) r = std::string(c.name) == layout.name ? &c : r;
     ASSERT_NE(r, nullptr);
     std::vector<uint8_t> bytes = readBytes(make(*r));
-    ASSERT_GT(bytes.size(), 26u);
-    EXPECT_EQ(bytes[24], layout.depth);
-    EXPECT_EQ(bytes[25], layout.type);
+    ASSERT_GT(bytes.size(), layout.at);
+    EXPECT_EQ(bytes[layout.at], layout.value);
   }
-}
-
-TEST_F(ImageOracle, UnsupportedVariantsFailWithDataError) {
-  for (const Reference& r : UNSUPPORTED) {
-    SCOPED_TRACE(r.name);
-    std::string path = make(r);
-    vemo_Image image = patternImage(5, 5, true);
-    EXPECT_FALSE(readAs(image, r.format, path));
-    EXPECT_EQ(image.getLastStatus(), IMAGE_DATA_ERROR);
-  }
-}
-
-TEST_F(ImageOracle, SixteenBitPngLeavesTheImageUnchanged) {
-  std::string path = dir_.file("png-rgb16.png");
-  ASSERT_TRUE(magick(std::string(ROSE) + " -depth 16 -define png:bit-depth=16 'PNG:" + path + "'"));
-  ASSERT_EQ(readBytes(path)[24], 16);
-  vemo_Image image = patternImage(5, 4, true);
-  vemo_Image before(image);
-  EXPECT_FALSE(image.readPNG(path.c_str()));
-  EXPECT_EQ(image.getLastStatus(), IMAGE_DATA_ERROR);
-  EXPECT_TRUE(samePixels(image, imagePixels(before), 5, 4));
-}
-
-TEST_F(ImageOracle, UnsupportedPngTakesItsSizeInTransparentBlack) {
-  std::string path = make(UNSUPPORTED[3]);
-  vemo_Image image = patternImage(5, 4, true);
-  EXPECT_FALSE(image.readPNG(path.c_str()));
-  EXPECT_TRUE(samePixels(image, std::vector<uint8_t>(37 * 19 * 4, 0), 37, 19));
+  // The CMYK JPEG: four components in its frame header, and Adobe's marker.
+  std::vector<uint8_t> cmyk = readBytes(make(READABLE[sizeof READABLE / sizeof READABLE[0] - 1]));
+  const uint8_t frame[] = {0xFF, 0xC0};
+  auto sof = std::search(cmyk.begin(), cmyk.end(), frame, frame + 2);
+  ASSERT_LT(sof + 9, cmyk.end());
+  EXPECT_EQ(sof[9], 4);
+  const char adobe[] = "Adobe";
+  EXPECT_NE(std::search(cmyk.begin(), cmyk.end(), adobe, adobe + 5), cmyk.end());
 }
 
 TEST_F(ImageOracle, ImageMagickReadsWhatWeWrite) {

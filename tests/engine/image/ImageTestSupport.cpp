@@ -76,6 +76,35 @@ std::vector<uint8_t> imagePixels(const vemo_Image& image) {
          << ": ours " << int(ours[first]) << ", expected " << int(rgba[first]);
 }
 
+void put16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+
+void put32(Bytes& b, size_t at, uint32_t v) {
+  put16(b, at, v);
+  put16(b, at + 2, v >> 16);
+}
+
+Bytes bmpFile(const BmpLayout& s) {
+  size_t offset = 14 + s.infoSize + s.masks.size() + s.table.size();
+  Bytes b(14 + s.infoSize, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(b, 2, uint32_t(offset + s.pixels.size()));
+  put32(b, 10, uint32_t(offset));
+  put32(b, 14, s.infoSize);
+  put32(b, 18, uint32_t(s.width));
+  put32(b, 22, uint32_t(s.height));
+  put16(b, 26, 1);
+  put16(b, 28, s.bits);
+  put32(b, 30, s.compression);
+  b.insert(b.end(), s.masks.begin(), s.masks.end());
+  b.insert(b.end(), s.table.begin(), s.table.end());
+  b.insert(b.end(), s.pixels.begin(), s.pixels.end());
+  return b;
+}
+
 std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -27,6 +27,25 @@ std::vector<uint8_t> imagePixels(const vemo_Image& image);
 bool hugeAllocationsRefused();
 vemo_ImageStatus hugeClaimStatus();
 
+using Bytes = std::vector<uint8_t>;
+
+// Little-endian fields written into a byte array.
+void put16(Bytes& b, size_t at, uint32_t v);
+void put32(Bytes& b, size_t at, uint32_t v);
+
+// The fields of a hand-made BMP file.
+struct BmpLayout {
+  int32_t width = 3;
+  int32_t height = 2;
+  uint16_t bits = 8;
+  uint32_t compression = 0;
+  uint32_t infoSize = 40;
+  Bytes table;   // colour table entries, four bytes each
+  Bytes masks;   // bit fields written right behind the information header
+  Bytes pixels;  // all rows, already padded, or the run-length codes
+};
+Bytes bmpFile(const BmpLayout& s);
+
 std::vector<uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -220,7 +220,20 @@ struct RefusalCase {
   const char* method;
   int32_t code;
   const char* message;
+  // Builds on or damages the square before the snapshot (none: the square as it is).
+  void (*prepare)(SolidFixture& s, const std::vector<vemo_Half>& inner) = nullptr;
 };
+
+// The square cut along its diagonal from corner 2 to corner 4.
+vemo_Edge cutSquare(SolidFixture& s, const std::vector<vemo_Half>& in) {
+  return s.op.separateLoop(in[0], in[3], vemo_Half(), vemo_Half(), false, false);
+}
+
+// Both sides of the square a loop, and side 1-2 split at a new vertex (ID 6).
+void splitSideOfTwoSidedSquare(SolidFixture& s, const std::vector<vemo_Half>& in) {
+  s.op.makeLoop(in[0].getPartner());
+  s.op.separateEdge(in[0].getPE(), in[0].isLeft(), false, false, false, nullptr);
+}
 
 const RefusalCase REFUSALS[] = {
     {"delete connected vertex",
@@ -348,6 +361,39 @@ const RefusalCase REFUSALS[] = {
     {"makeVertex with a taken ID",
      [](SolidFixture& s, const std::vector<vemo_Half>&) { EXPECT_TRUE(s.op.makeVertex(vemo_Vector(), 2).isNull()); },
      "makeVertex", 0, "ID Not Available Error."},
+    // Damaged links: the walk that would fail comes before the first change.
+    {"separateLoop over a damaged back link",
+     [](SolidFixture& s, const std::vector<vemo_Half>& in) {
+       EXPECT_TRUE(s.op.separateLoop(in[0], in[2], vemo_Half(), vemo_Half(), false, false).isNull());
+     },
+     "separateLoop", 3, "Set Loop Error.",
+     [](SolidFixture&, const std::vector<vemo_Half>& in) { vemo_Half(in[3]).setPH(in[1]); }},
+    {"separateLoop to a half of another cycle labelled with the loop",
+     [](SolidFixture& s, const std::vector<vemo_Half>& in) {
+       EXPECT_TRUE(s.op.separateLoop(in[0], in[2].getPartner(), vemo_Half(), vemo_Half(), false, false).isNull());
+     },
+     "separateLoop", 3, "Set Loop Error.",
+     [](SolidFixture& s, const std::vector<vemo_Half>& in) { in[2].getPartner().setPL(s.db.getLoop(1)); }},
+    {"uniteLoop over a damaged back link",
+     [](SolidFixture& s, const std::vector<vemo_Half>&) { EXPECT_FALSE(s.op.uniteLoop(s.db.getEdge(5))); },
+     "uniteLoop", 2, "Half Edge Connection Error.",
+     [](SolidFixture& s, const std::vector<vemo_Half>& in) {
+       cutSquare(s, in);
+       vemo_Half(in[2]).setPH(in[0]);
+     }},
+    {"uniteLoop with the kept loop's oneH off its cycle",
+     [](SolidFixture& s, const std::vector<vemo_Half>&) { EXPECT_FALSE(s.op.uniteLoop(s.db.getEdge(5))); },
+     "uniteLoop", 2, "Half Edge Connection Error.",
+     [](SolidFixture& s, const std::vector<vemo_Half>& in) {
+       cutSquare(s, in).getRH().getPL().setOneH(in[0].getPartner());
+     }},
+    {"uniteEdge over a damaged back link",
+     [](SolidFixture& s, const std::vector<vemo_Half>&) { EXPECT_FALSE(s.op.uniteEdge(s.db.getVertex(6))); },
+     "uniteEdge", 1, "Connect Edge Number Error.",
+     [](SolidFixture& s, const std::vector<vemo_Half>& in) {
+       splitSideOfTwoSidedSquare(s, in);
+       s.db.getVertex(6).getOneH().setPH(in[2]);
+     }},
 };
 
 TEST(OperationTest, RefusalsReportTheirRecordAndChangeNothing) {
@@ -357,6 +403,7 @@ TEST(OperationTest, RefusalsReportTheirRecordAndChangeNothing) {
     std::vector<vemo_Half> inner;
     s.polygon(SQUARE, &inner);
     s.vertex(5, 5);
+    if (c.prepare) c.prepare(s, inner);
     s.op.setHistoryMode(true);
     const int32_t records = s.op.getHistory().countCommands();
     const vemo_DataBase before(s.db);

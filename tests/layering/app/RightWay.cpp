@@ -2,3 +2,4 @@
 #include "engine/scene/Model.h"
 #include "platform/sensor/SensorRuntime.h"
 #include "util/SphereModel.h"
+#include "tracking/BodyTracker.h"

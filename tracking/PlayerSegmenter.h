@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vemotrack {
+
 class PlayerSegmenter {
 public:
   static constexpr int WIDTH = 320, HEIGHT = 240, PIXELS = WIDTH * HEIGHT;
@@ -50,3 +52,5 @@ private:
   std::vector<uint8_t> player_;       // this frame's, then the previous frame's
   int regionCount_ = 0;
 };
+
+}  // namespace vemotrack

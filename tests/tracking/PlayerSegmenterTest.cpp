@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/PlayerSegmenter.h"
+#include "tracking/PlayerSegmenter.h"
+
+using vemotrack::PlayerSegmenter;
 
 namespace {
 

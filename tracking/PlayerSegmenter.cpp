@@ -1,6 +1,8 @@
-#include "app/PlayerSegmenter.h"
+#include "tracking/PlayerSegmenter.h"
 
 #include <algorithm>
+
+namespace vemotrack {
 
 namespace {
 
@@ -130,3 +132,5 @@ void PlayerSegmenter::numberPlayers() {
       }
   }
 }
+
+}  // namespace vemotrack

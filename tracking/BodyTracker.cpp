@@ -1,0 +1,296 @@
+#include "tracking/BodyTracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vemotrack {
+
+namespace {
+
+// A person standing upright, arms down: per joint the height above the soles
+// and the offset to the person's left, both in body heights.
+struct TemplateJoint {
+  float up, left;
+};
+constexpr TemplateJoint STANDING[JOINT_COUNT] = {
+    {0.53f, 0.0f},   {0.64f, 0.0f},    {0.82f, 0.0f},    {0.935f, 0.0f},   {0.81f, 0.11f},   {0.63f, 0.14f},
+    {0.49f, 0.15f},  {0.44f, 0.155f},  {0.81f, -0.11f},  {0.63f, -0.14f},  {0.49f, -0.15f},  {0.44f, -0.155f},
+    {0.52f, 0.055f}, {0.285f, 0.06f},  {0.045f, 0.06f},  {0.02f, 0.065f},  {0.52f, -0.055f}, {0.285f, -0.06f},
+    {0.045f, -0.06f}, {0.02f, -0.065f}};
+
+// Trunk heights below the top of the head, in body heights.
+constexpr float HEAD_BELOW_TOP = 0.065f;
+constexpr float SHOULDERS_BELOW_TOP = 0.18f;
+constexpr float HIPS_BELOW_TOP = 0.47f;
+constexpr float SPINE_UP_THE_TRUNK = 0.38f;  // of the way from hip centre to shoulder centre
+// Along the surface from the tip of a hand or the sole of a foot.
+constexpr float HAND_FROM_TIP = 0.05f, WRIST_FROM_TIP = 0.1f, ELBOW_FROM_TIP = 0.25f;
+constexpr float FOOT_FROM_SOLE = 0.025f, ANKLE_FROM_SOLE = 0.06f, KNEE_FROM_SOLE = 0.3f;
+// Half the depth of each part: its joints lie this far behind its seen surface.
+constexpr float TORSO_HALF_DEPTH = 0.06f, HEAD_HALF_DEPTH = 0.05f, ARM_HALF_DEPTH = 0.02f, LEG_HALF_DEPTH = 0.03f;
+// The height taken for a person whose head or feet are out of the picture.
+constexpr float DEFAULT_TALL_M = 1.7f;
+constexpr float TALL_RATE = 0.1f;  // how fast a measured height moves the kept one
+// Extremes nearer to each other than this along the surface are one.
+constexpr float EXTREME_SEPARATION = 0.12f;
+constexpr int MAX_EXTREMES = 6;
+// Extremes this far below the hips are feet: hands hang higher.
+constexpr float FEET_BELOW_HIPS = 0.25f;
+// Hanging hands reach no lower than this; lower extremes between are knees.
+constexpr float HANDS_BELOW_HIPS = 0.2f;
+// The head's top lies at least this far above the median point.
+constexpr float HEAD_ABOVE_MIDDLE = 0.3f;
+// A hand is at least this far from its shoulder: nearer extremes are bumps of the trunk.
+constexpr float HAND_FROM_SHOULDER = 0.12f;
+// A hand is the tip of an arm: the body around it lies mostly on one side. An
+// arm that touches the trunk lower down has its farthest point mid-arm.
+constexpr float TIP_RADIUS = 0.06f;
+constexpr float MIN_TIPNESS = 0.6f;
+// Fewer graph nodes than this are no person; more than the most get a coarser grid.
+constexpr int MIN_NODES = 150;
+constexpr int MOST_NODES = 5000;
+
+struct Extent {
+  int count = 0;
+  int top = 1 << 30, bottom = -1;
+};
+
+Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale}; }
+
+float gap(const Point3& a, const Point3& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+float median(std::vector<float>& values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+struct BodyTracker::Trunk {
+  float tall;
+  Point3 top;      // of the head, on its seen surface
+  Point3 hip;      // hip centre
+  Point3 lateral;  // unit, to the person's left
+  float floorY;
+  bool feetSeen;
+};
+
+BodyTracker::BodyTracker() = default;
+
+void BodyTracker::reset() {
+  for (Track& track : tracks_) track = Track();
+}
+
+int BodyTracker::track(const uint16_t* depthMm, const uint8_t* labels, int width, int height, SkeletonEstimate* out,
+                       int capacity) {
+  int written = 0;
+  for (int player = 1; player <= MAX_PLAYERS; ++player) {
+    Track& track = tracks_[player];
+    if (!trackPlayer(depthMm, labels, width, height, player, track)) {
+      track = Track();
+      continue;
+    }
+    if (!track.active) {
+      track.active = true;
+      track.id = nextId_++;
+    }
+    if (written >= capacity) continue;
+    SkeletonEstimate& s = out[written++];
+    s.trackingState = SKELETON_TRACKED;
+    s.trackingId = track.id;
+    s.player = player;
+    std::copy(track.joints, track.joints + JOINT_COUNT, s.joints);
+    std::copy(track.states, track.states + JOINT_COUNT, s.jointStates);
+  }
+  return written;
+}
+
+bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player,
+                              Track& track) {
+  Extent extent;
+  for (int v = 0; v < height; ++v) {
+    const uint8_t* row = labels + static_cast<size_t>(v) * width;
+    const uint16_t* depth = depthMm + static_cast<size_t>(v) * width;
+    for (int u = 0; u < width; ++u) {
+      if (row[u] != player || depth[u] == 0) continue;
+      ++extent.count;
+      extent.top = std::min(extent.top, v);
+      extent.bottom = std::max(extent.bottom, v);
+    }
+  }
+  int step = width / 320;
+  while (extent.count / (step * step) > MOST_NODES) ++step;
+  if (extent.count / (step * step) < MIN_NODES ||
+      !graph_.build(depthMm, labels, width, height, player, step, MIN_NODES)) {
+    return false;
+  }
+  const int nodes = graph_.nodeCount();
+
+  // The torso holds the median point; the surface distances start there.
+  Point3 middle;
+  float* axes[3] = {&middle.x, &middle.y, &middle.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    scratch_.resize(nodes);
+    for (int n = 0; n < nodes; ++n) scratch_[n] = (&graph_.point(n).x)[axis];
+    *axes[axis] = median(scratch_);
+  }
+  const int source = graph_.nearestNode(middle);
+  graph_.measureFrom(source);
+  const Point3 centre = graph_.point(source);
+
+  float floorY = centre.y;
+  for (int n = 0; n < nodes; ++n) floorY = std::min(floorY, graph_.point(n).y);
+  const bool feetSeen = extent.bottom < height - 2 * step;
+  const bool headSeen = extent.top > step;
+  const bool hadBody = track.states[JOINT_HIP_CENTER] != JOINT_NOT_TRACKED;
+  float tall = track.tall > 0 ? track.tall : DEFAULT_TALL_M;
+
+  int ends[MAX_EXTREMES];
+  const int endCount = graph_.extremes(MAX_EXTREMES, EXTREME_SEPARATION * tall, ends);
+  // The head is the nearest extreme above the torso: raised hands are farther.
+  int head = -1;
+  for (int e = 0; e < endCount; ++e) {
+    const Point3& p = graph_.point(ends[e]);
+    if (p.y > centre.y + HEAD_ABOVE_MIDDLE * tall && (head < 0 || graph_.distance(ends[e]) < graph_.distance(ends[head]))) head = e;
+  }
+  Point3 top;
+  if (head >= 0) {
+    top = graph_.point(ends[head]);
+  } else if (track.tall > 0) {
+    top = add(track.joints[JOINT_HEAD], {0, HEAD_BELOW_TOP * tall, 0}, 1);
+  } else {
+    top = {centre.x, floorY + tall, centre.z};
+  }
+  if (head >= 0 && headSeen && feetSeen) {
+    const float measured = top.y - floorY;
+    track.tall = track.tall > 0 ? track.tall + (measured - track.tall) * TALL_RATE : measured;
+    tall = track.tall;
+  }
+
+  Trunk trunk{tall, top, {}, {1, 0, 0}, floorY, feetSeen};
+  // The trunk's seen surface: its middle line and how it turns in depth.
+  std::vector<float>& xs = scratch_;
+  xs.clear();
+  const float shoulderY = top.y - SHOULDERS_BELOW_TOP * tall, hipY = top.y - HIPS_BELOW_TOP * tall;
+  double sx = 0, sz = 0, sxx = 0, sxz = 0;
+  int torsoCount = 0;
+  std::vector<float> zs;
+  for (int n = 0; n < nodes; ++n) {
+    const Point3& p = graph_.point(n);
+    if (p.y > shoulderY || p.y < hipY || std::fabs(p.x - centre.x) > 0.12f * tall) continue;
+    xs.push_back(p.x);
+    sx += p.x;
+    sz += p.z;
+    sxx += double(p.x) * p.x;
+    sxz += double(p.x) * p.z;
+    ++torsoCount;
+  }
+  const float trunkX = xs.empty() ? centre.x : median(xs);
+  float surfaceZ = centre.z;
+  if (torsoCount > 0) {
+    zs.reserve(torsoCount);
+    for (int n = 0; n < nodes; ++n) {
+      const Point3& p = graph_.point(n);
+      if (p.y <= shoulderY && p.y >= hipY && std::fabs(p.x - centre.x) <= 0.12f * tall) zs.push_back(p.z);
+    }
+    surfaceZ = median(zs);
+  }
+  if (torsoCount > 2) {
+    const double spread = sxx - sx * sx / torsoCount;
+    const double slope = spread > 1e-6 ? std::clamp((sxz - sx * sz / torsoCount) / spread, -2.0, 2.0) : 0.0;
+    const float norm = static_cast<float>(std::sqrt(1 + slope * slope));
+    trunk.lateral = {1 / norm, 0, static_cast<float>(slope) / norm};
+  }
+  const float trunkZ = surfaceZ + TORSO_HALF_DEPTH * tall;
+  trunk.hip = {trunkX, hipY, trunkZ};
+  const Point3 shoulder = {0.5f * (trunkX + top.x), shoulderY, trunkZ};
+
+  Point3* j = track.joints;
+  const Point3 previousHip = j[JOINT_HIP_CENTER];
+  Point3 moved[JOINT_COUNT];
+  for (int k = 0; k < JOINT_COUNT; ++k)
+    moved[k] = hadBody ? add(j[k], {trunk.hip.x - previousHip.x, trunk.hip.y - previousHip.y, trunk.hip.z - previousHip.z}, 1)
+                       : add(add(trunk.hip, {0, (STANDING[k].up - STANDING[JOINT_HIP_CENTER].up) * tall, 0}, 1),
+                             trunk.lateral, STANDING[k].left * tall);
+  std::copy(moved, moved + JOINT_COUNT, j);
+  std::fill(track.states, track.states + JOINT_COUNT, JOINT_INFERRED);
+
+  j[JOINT_HIP_CENTER] = trunk.hip;
+  j[JOINT_SHOULDER_CENTER] = shoulder;
+  j[JOINT_SPINE] = add(trunk.hip, {shoulder.x - trunk.hip.x, shoulder.y - trunk.hip.y, 0}, SPINE_UP_THE_TRUNK);
+  j[JOINT_SHOULDER_LEFT] = add(shoulder, trunk.lateral, 0.11f * tall);
+  j[JOINT_SHOULDER_RIGHT] = add(shoulder, trunk.lateral, -0.11f * tall);
+  j[JOINT_HIP_LEFT] = add(trunk.hip, trunk.lateral, 0.055f * tall);
+  j[JOINT_HIP_RIGHT] = add(trunk.hip, trunk.lateral, -0.055f * tall);
+  j[JOINT_HEAD] = {top.x, top.y - HEAD_BELOW_TOP * tall, top.z + HEAD_HALF_DEPTH * tall};
+  for (int k : {JOINT_HIP_CENTER, JOINT_SPINE, JOINT_SHOULDER_CENTER, JOINT_SHOULDER_LEFT, JOINT_SHOULDER_RIGHT,
+                JOINT_HIP_LEFT, JOINT_HIP_RIGHT})
+    track.states[k] = JOINT_TRACKED;
+  if (head >= 0) track.states[JOINT_HEAD] = JOINT_TRACKED;
+
+  int limbs[MAX_EXTREMES];
+  int limbCount = 0;
+  for (int e = 0; e < endCount; ++e)
+    if (e != head) limbs[limbCount++] = ends[e];
+  placeLimbs(trunk, limbs, limbCount, track);
+  return true;
+}
+
+// Ends near the floor are feet, the others hands; each pair keeps its sides
+// from the frame before, or else takes them from the person's left.
+void BodyTracker::placeLimbs(const Trunk& trunk, const int* ends, int endCount, Track& track) {
+  const float tall = trunk.tall;
+  int feet[2], hands[2];
+  int footCount = 0, handCount = 0;
+  for (int e = 0; e < endCount; ++e) {
+    const Point3& p = graph_.point(ends[e]);
+    if (p.y < trunk.hip.y - FEET_BELOW_HIPS * tall) {
+      if (footCount < 2) feet[footCount++] = ends[e];
+    } else if (handCount < 2 && p.y > trunk.hip.y - HANDS_BELOW_HIPS * tall && gap(p, track.joints[JOINT_SHOULDER_LEFT]) > HAND_FROM_SHOULDER * tall &&
+               gap(p, track.joints[JOINT_SHOULDER_RIGHT]) > HAND_FROM_SHOULDER * tall &&
+               graph_.tipness(ends[e], TIP_RADIUS * tall) > MIN_TIPNESS) {
+      hands[handCount++] = ends[e];
+    }
+  }
+  struct Chain {
+    const int* ends;
+    int count;
+    int left[4], right[4];  // tip to root
+    float along[3];
+    float halfDepth;
+  };
+  const Chain chains[2] = {
+      {hands, handCount, {JOINT_HAND_LEFT, JOINT_WRIST_LEFT, JOINT_ELBOW_LEFT},
+       {JOINT_HAND_RIGHT, JOINT_WRIST_RIGHT, JOINT_ELBOW_RIGHT}, {HAND_FROM_TIP, WRIST_FROM_TIP, ELBOW_FROM_TIP},
+       ARM_HALF_DEPTH},
+      {feet, footCount, {JOINT_FOOT_LEFT, JOINT_ANKLE_LEFT, JOINT_KNEE_LEFT},
+       {JOINT_FOOT_RIGHT, JOINT_ANKLE_RIGHT, JOINT_KNEE_RIGHT}, {FOOT_FROM_SOLE, ANKLE_FROM_SOLE, KNEE_FROM_SOLE},
+       LEG_HALF_DEPTH}};
+  for (const Chain& chain : chains) {
+    if (chain.count == 0) continue;
+    const Point3& a = graph_.point(chain.ends[0]);
+    const Point3& prevLeft = track.joints[chain.left[0]];
+    const Point3& prevRight = track.joints[chain.right[0]];
+    bool firstIsLeft;
+    if (chain.count == 2) {
+      const Point3& b = graph_.point(chain.ends[1]);
+      firstIsLeft = gap(a, prevLeft) + gap(b, prevRight) <= gap(a, prevRight) + gap(b, prevLeft);
+    } else {
+      firstIsLeft = gap(a, prevLeft) <= gap(a, prevRight);
+    }
+    for (int c = 0; c < chain.count; ++c) {
+      const int* joints = (c == 0) == firstIsLeft ? chain.left : chain.right;
+      for (int k = 0; k < 3; ++k) {
+        Point3 p = graph_.alongPath(chain.ends[c], chain.along[k] * tall);
+        p.z += chain.halfDepth * tall;
+        track.joints[joints[k]] = p;
+        track.states[joints[k]] = JOINT_TRACKED;
+      }
+    }
+  }
+}
+
+}  // namespace vemotrack

@@ -1,0 +1,59 @@
+#pragma once
+// Skeletons of the players in depth frames: for each player label a record of
+// 20 joints in skeleton space (Skeleton.h). Head, hands and feet are the
+// points of the body's surface farthest from the torso along the surface;
+// elbows, wrists, knees and ankles lie on the surface paths from them back to
+// the torso; the trunk follows the silhouette, scaled by the person's height.
+// Every joint is pushed behind the seen surface by the thickness of its body
+// part. A player keeps its record and tracking id while its label stays in
+// the frames; a label that disappears frees its record. Reports nothing;
+// allocates only while frames grow.
+#include <cstdint>
+#include <vector>
+
+#include "tracking/GeodesicGraph.h"
+#include "tracking/Skeleton.h"
+
+namespace vemotrack {
+
+struct SkeletonEstimate {
+  int32_t trackingState;
+  uint32_t trackingId;
+  int player;
+  Point3 joints[JOINT_COUNT];
+  int32_t jointStates[JOINT_COUNT];
+};
+
+class BodyTracker {
+public:
+  static constexpr int MAX_PLAYERS = 6;
+
+  BodyTracker();
+  // depthMm: millimetres, 0 = no reading; labels: 0 background, 1 ... 6 a
+  // player; rows top first, 640 x 480 or 320 x 240. Writes at most capacity
+  // records, players in ascending order, and returns how many it wrote.
+  int track(const uint16_t* depthMm, const uint8_t* labels, int width, int height, SkeletonEstimate* out,
+            int capacity);
+  // Forgets every player.
+  void reset();
+
+private:
+  struct Track {
+    bool active = false;
+    uint32_t id = 0;
+    float tall = 0;  // metres; 0 until measured
+    Point3 joints[JOINT_COUNT] = {};
+    int32_t states[JOINT_COUNT] = {};
+  };
+  struct Trunk;
+
+  bool trackPlayer(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player, Track& track);
+  void placeLimbs(const Trunk& trunk, const int* ends, int endCount, Track& track);
+
+  Track tracks_[MAX_PLAYERS + 1];
+  uint32_t nextId_ = 1;
+  GeodesicGraph graph_;
+  std::vector<float> scratch_;
+};
+
+}  // namespace vemotrack
