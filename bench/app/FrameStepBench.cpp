@@ -153,51 +153,42 @@ void BM_DepthRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthRead);
 
-// The camera frame and the 1024-pixel-wide image buffer, as the viewer has them.
-struct ColorBuffers {
-  std::vector<uint8_t> camera = std::vector<uint8_t>(COLOR_PITCH * COLOR_HEIGHT);
-  vemo_Image image{COLOR_WIDTH, COLOR_HEIGHT};
-  ColorBuffers() { simulatedColorFrame(0, camera.data()); }
+// One copy variant from a camera frame into an image buffer of the width the
+// viewer has (1024 pixels for colour, 512 for depth).
+struct CopyCase {
+  int (*variants)(PixelCopyVariant*);
+  void (*frame)(uint32_t, uint8_t*);
+  int pitch, width, height;
+  size_t imageBytes;
 };
 
-void BM_ColorCopy(benchmark::State& state) {
+void runCopy(benchmark::State& state, const CopyCase& c) {
   PixelCopyVariant variants[PIXEL_COPY_VARIANTS];
-  if (state.range(0) >= colorCopyVariants(variants)) {
+  if (state.range(0) >= c.variants(variants)) {
     state.SkipWithError("this processor lacks the variant");
     return;
   }
   const PixelCopyVariant& variant = variants[state.range(0)];
-  ColorBuffers buffers;
-  const size_t imagePitch = size_t(buffers.image.getBufferSize()->w) * 4;
-  for (auto _ : state) {
-    variant.copy(buffers.camera.data(), COLOR_PITCH, buffers.image.getBufPointer(), imagePitch, COLOR_WIDTH,
-                 COLOR_HEIGHT);
-    benchmark::DoNotOptimize(buffers.image.getBufPointer());
-    benchmark::ClobberMemory();
-  }
-  state.SetLabel(variant.name);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(COLOR_IMAGE_BYTES));
-}
-BENCHMARK(BM_ColorCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
-
-void BM_DepthCopy(benchmark::State& state) {
-  PixelCopyVariant variants[PIXEL_COPY_VARIANTS];
-  if (state.range(0) >= depthCopyVariants(variants)) {
-    state.SkipWithError("this processor lacks the variant");
-    return;
-  }
-  const PixelCopyVariant& variant = variants[state.range(0)];
-  std::vector<uint8_t> camera(DEPTH_PITCH * DEPTH_HEIGHT);
-  simulatedDepthFrame(0, camera.data());
-  vemo_Image image(DEPTH_WIDTH, DEPTH_HEIGHT);
+  std::vector<uint8_t> camera(size_t(c.pitch) * size_t(c.height));
+  c.frame(0, camera.data());
+  vemo_Image image(c.width, c.height);
   const size_t imagePitch = size_t(image.getBufferSize()->w) * 4;
   for (auto _ : state) {
-    variant.copy(camera.data(), DEPTH_PITCH, image.getBufPointer(), imagePitch, DEPTH_WIDTH, DEPTH_HEIGHT);
+    variant.copy(camera.data(), size_t(c.pitch), image.getBufPointer(), imagePitch, c.width, c.height);
     benchmark::DoNotOptimize(image.getBufPointer());
     benchmark::ClobberMemory();
   }
   state.SetLabel(variant.name);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(DEPTH_IMAGE_BYTES));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.imageBytes));
+}
+
+void BM_ColorCopy(benchmark::State& state) {
+  runCopy(state, {colorCopyVariants, simulatedColorFrame, COLOR_PITCH, COLOR_WIDTH, COLOR_HEIGHT, COLOR_IMAGE_BYTES});
+}
+BENCHMARK(BM_ColorCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
+
+void BM_DepthCopy(benchmark::State& state) {
+  runCopy(state, {depthCopyVariants, simulatedDepthFrame, DEPTH_PITCH, DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_IMAGE_BYTES});
 }
 BENCHMARK(BM_DepthCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
 
