@@ -83,12 +83,6 @@ void readPicture(SensorRuntime& runtime, EventHandle event, StreamHandle stream,
   image.markChanged();
 }
 
-bool anyPlayer(const uint16_t* values) {
-  uint16_t players = 0;
-  for (int i = 0; i < DEPTH_WIDTH * DEPTH_HEIGHT; ++i) players |= values[i];
-  return (players & 7u) != 0;
-}
-
 }  // namespace
 
 static_assert(DEPTH_PITCH == DEPTH_WIDTH * 2, "depth rows are packed");
@@ -154,13 +148,10 @@ void KinectDevice::readColorFrame(vemo_Image& image) {
 }
 
 void KinectDevice::readDepthFrame(vemo_Image& image) {
-  // The players go into a copy, so the recorder still gets the sensor's own bits.
   readPicture(runtime_, depthEvent_, depthStream_, DEPTH_PICTURE, image, recorder_,
               [this](const uint8_t* bits, uint8_t* buffer) {
                 uint16_t* values = depthValues_.data();
                 std::memcpy(values, bits, size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
-                sensorGivesPlayers_ = sensorGivesPlayers_ || anyPlayer(values);
-                if (!sensorGivesPlayers_) segmenter_.segment(values);
                 ++depthFrames_;
                 if (buffer != nullptr) copyDepth(reinterpret_cast<const uint8_t*>(values), buffer);
               });

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "tracking/PlayerSegmenter.h"
 #include "platform/Event.h"
 #include "platform/sensor/SensorRuntime.h"
 
@@ -33,8 +32,6 @@ public:
   // Into a 640 x 480 image; an image of another size receives nothing.
   void readColorFrame(vemo_Image& image);
   // Into a 320 x 240 image; an image of another size receives nothing.
-  // Until a frame carries a player index of the sensor's own, the players
-  // are found by the segmenter.
   void readDepthFrame(vemo_Image& image);
   // Places each joint model at 20 times its joint's position in metres.
   void readSkeletonFrame(vemo_MatrixAdmin* const joints[JOINT_COUNT]);
@@ -47,9 +44,8 @@ public:
   const uint16_t* getDepthValues() const { return depthValues_.data(); }
   uint32_t getDepthFrames() const { return depthFrames_; }
   uint32_t getColorFrames() const { return colorFrames_; }
-  bool segmentsPlayers() const { return !sensorGivesPlayers_; }
-  // Learns the background again.
-  void resetSegmenter() { segmenter_.reset(); }
+  // Where the runtime finds the players, it learns the empty room again.
+  void relearnBackground() { runtime_.relearnBackground(); }
 
   platform::EventHandle getSkeletonEvent() const { return skeletonEvent_; }
   platform::Sensor* getSensor() const { return sensor_; }
@@ -74,9 +70,7 @@ private:
   platform::StreamHandle colorStream_ = nullptr;
   platform::StreamHandle depthStream_ = nullptr;
   FrameRecorder* recorder_ = nullptr;
-  vemotrack::PlayerSegmenter segmenter_;
   std::vector<uint16_t> depthValues_;
   uint32_t depthFrames_ = 0;
   uint32_t colorFrames_ = 0;
-  bool sensorGivesPlayers_ = false;
 };

@@ -154,7 +154,7 @@ void ViewerContent::frameStep() {
   if (pressed(window_, RECORD_KEY, recordKey_)) toggleRecording();
   if (pressed(window_, SNAPSHOT_KEY, snapshotKey_)) saveSnapshot();
   if (pressed(window_, CLOUD_KEY, cloudKey_)) showPointCloud(!cloudShown_);
-  if (pressed(window_, BACKGROUND_KEY, backgroundKey_)) device_.resetSegmenter();
+  if (pressed(window_, BACKGROUND_KEY, backgroundKey_)) device_.relearnBackground();
   vemo_Image* color = colorSprite_->getImage();
   if (color) device_.readColorFrame(*color);
   if (vemo_Image* depth = depthSprite_->getImage()) device_.readDepthFrame(*depth);

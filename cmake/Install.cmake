@@ -13,9 +13,10 @@ if(TARGET vemosensor)
   install(EXPORT vemoSensorTargets NAMESPACE vemo:: DESTINATION ${VEMO_CMAKE_DIR})
 endif()
 
+# The recording renderer (tracking/synth) is a tool of this tree, not part of the package.
 foreach(folder engine util platform tracking)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vemo
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h" PATTERN "synth" EXCLUDE)
 endforeach()
 
 configure_file(cmake/vemoConfig.cmake.in ${PROJECT_BINARY_DIR}/vemoConfig.cmake @ONLY)

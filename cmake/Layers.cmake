@@ -4,6 +4,7 @@
 #   sensor           platform, tracking, sensor (platform/sensor/)
 #   engine           platform, engine          (floors inside, below)
 #   util             platform, engine, util
+#   synth            platform, tracking, sensor, engine, synth (tracking/synth/: the recording renderer)
 #   app              everything
 #   examples         platform, engine, util    (programs built on the package)
 # Tests follow the layer of the folder they mirror (tests/engine/... as engine).
@@ -13,6 +14,7 @@ set(VEMO_LAYERS_tracking tracking)
 set(VEMO_LAYERS_sensor platform tracking sensor)
 set(VEMO_LAYERS_engine platform engine)
 set(VEMO_LAYERS_util platform engine util)
+set(VEMO_LAYERS_synth platform tracking sensor engine synth)
 set(VEMO_LAYERS_app platform tracking sensor engine util app)
 set(VEMO_LAYERS_examples platform engine util examples)
 # The library each layer's code links.
@@ -21,6 +23,7 @@ set(VEMO_LIBRARY_tracking vemo::vemotrack)
 set(VEMO_LIBRARY_sensor vemo::vemosensor)
 set(VEMO_LIBRARY_engine vemo::vemo)
 set(VEMO_LIBRARY_util vemo::vemout)
+set(VEMO_LIBRARY_synth vemo::vemotracksynth)
 set(VEMO_LIBRARY_app kinectviewerapp)
 set(VEMO_LIBRARY_examples vemo::vemout)
 
@@ -32,10 +35,13 @@ set(VEMO_ENGINE_FLOORS diag math history shape solid image scene file draw text 
 # The only includes that run up a floor. The line shape is a half-edge solid
 # (its segments are the solid's edges) and stays with the other shapes, points
 # and curves, where its users find it; the point shape's ID-addressed array
-# hands out IDs with the solid's allocator, so both reuse IDs alike.
+# hands out IDs with the solid's allocator, so both reuse IDs alike; the face
+# set's skin animation keeps its frame hierarchy in the generic tree, which
+# itself needs nothing above the error queue.
 set(VEMO_ENGINE_FLOOR_EXCEPTIONS
   "engine/shape/Line.h includes engine/solid/Solid.h"
-  "engine/shape/Array.h includes engine/solid/IDAdmin.h")
+  "engine/shape/Array.h includes engine/solid/IDAdmin.h"
+  "engine/shape/D3DXAnimation.h includes engine/scene/Tree.h")
 
 # vemo_engine_floor_of(<var> <path>): the engine folder of a path ("engine/x/..."),
 # "" for a header at the engine's root or a path outside engine/.
@@ -70,6 +76,8 @@ function(vemo_layer_of var path)
   set(layer "")
   if(path MATCHES "^(tests/)?platform/sensor/")
     set(layer sensor)
+  elseif(path MATCHES "^(tests/)?tracking/synth/")
+    set(layer synth)
   elseif(path MATCHES "^(tests/)?(platform|tracking|engine|util|app|examples)/")
     set(layer ${CMAKE_MATCH_2})
   endif()

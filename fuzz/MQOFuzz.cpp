@@ -17,10 +17,10 @@
 namespace {
 void checkLists(const vemo_MQOParser& parser) {
   const int count = static_cast<int>(parser.getVertices().size());
-  if (parser.getFaceTexCoords().size() != parser.getFaces().size()) std::abort();
-  for (const std::vector<int>& face : parser.getFaces())
-    for (int n : face)
-      if (n < 1 || n > count) std::abort();
+  if (parser.getCornerCoords().size() != 3 * parser.getFaceCount()) std::abort();
+  if (parser.getFaceCorners().size() != 3 * parser.getFaceCount()) std::abort();
+  for (int32_t n : parser.getFaceCorners())
+    if (n < 1 || n > count) std::abort();
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -20,21 +22,24 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
 bool captureScreenArea(Display* display, int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
   if (!display || width <= 0 || height <= 0) return false;
   const int screen = DefaultScreen(display);
-  if (x < 0 || y < 0 || x + width > DisplayWidth(display, screen) || y + height > DisplayHeight(display, screen))
-    return false;
-  XImage* image = XGetImage(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = std::min(x + width, DisplayWidth(display, screen));
+  const int bottom = std::min(y + height, DisplayHeight(display, screen));
+  if (left >= right || top >= bottom) return true;
+  XImage* image = XGetImage(display, RootWindow(display, screen), left, top, static_cast<unsigned>(right - left),
+                            static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
   if (!image) return false;
-  rgba.resize(static_cast<size_t>(width) * height * 4);
-  uint8_t* out = rgba.data();
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column, out += 4) {
-      const unsigned long pixel = XGetPixel(image, column, row);
+  for (int row = top; row < bottom; ++row) {
+    uint8_t* out = &rgba[(static_cast<size_t>(row - y) * width + (left - x)) * 4];
+    for (int column = left; column < right; ++column, out += 4) {
+      const unsigned long pixel = XGetPixel(image, column - left, row - top);
       out[0] = channel(pixel, image->red_mask);
       out[1] = channel(pixel, image->green_mask);
       out[2] = channel(pixel, image->blue_mask);
       out[3] = 255;
     }
+  }
   XDestroyImage(image);
   return true;
 }

@@ -9,8 +9,9 @@
 namespace platform {
 
 // Fills rgba with width x height pixels, rows from the top, 4 bytes each
-// (red, green, blue, 255). The area is given in root-window coordinates and
-// must lie on the screen; false when it does not or the server refuses.
+// (red, green, blue, 255). The area is given in root-window coordinates; the
+// part of it beyond the screen's edges is left (0, 0, 0, 0). False for an
+// empty area or when the server refuses.
 bool captureScreenArea(Display* display, int x, int y, int width, int height, std::vector<uint8_t>& rgba);
 
 }  // namespace platform

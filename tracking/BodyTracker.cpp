@@ -30,6 +30,8 @@ constexpr float FOOT_FROM_SOLE = 0.025f, ANKLE_FROM_SOLE = 0.06f, KNEE_FROM_SOLE
 constexpr float TORSO_HALF_DEPTH = 0.06f, HEAD_HALF_DEPTH = 0.05f, ARM_HALF_DEPTH = 0.02f, LEG_HALF_DEPTH = 0.03f;
 // The height taken for a person whose head or feet are out of the picture.
 constexpr float DEFAULT_TALL_M = 1.7f;
+// Heights measured outside these (a crouch, a hand taken for the head) are held to them.
+constexpr float MIN_TALL_M = 1.2f, MAX_TALL_M = 2.1f;
 constexpr float TALL_RATE = 0.1f;  // how fast a measured height moves the kept one
 // Extremes nearer to each other than this along the surface are one.
 constexpr float EXTREME_SEPARATION = 0.12f;
@@ -40,8 +42,15 @@ constexpr float FEET_BELOW_HIPS = 0.25f;
 constexpr float HANDS_BELOW_HIPS = 0.2f;
 // The head's top lies at least this far above the median point.
 constexpr float HEAD_ABOVE_MIDDLE = 0.3f;
+// The head's top lies within this of the body's axis (the median point's x).
+constexpr float HEAD_FROM_AXIS = 0.1f;
+// The head's top lies at most this far from the median point along the
+// surface; a hand raised above or behind the head lies farther.
+constexpr float HEAD_PATH = 0.7f;
 // A hand is at least this far from its shoulder: nearer extremes are bumps of the trunk.
 constexpr float HAND_FROM_SHOULDER = 0.12f;
+// Nor is an extreme this near the head's centre a hand: a face seen from the side sticks out.
+constexpr float HAND_FROM_HEAD = 0.1f;
 // A hand is the tip of an arm: the body around it lies mostly on one side. An
 // arm that touches the trunk lower down has its farthest point mid-arm.
 constexpr float TIP_RADIUS = 0.06f;
@@ -49,11 +58,6 @@ constexpr float MIN_TIPNESS = 0.6f;
 // Fewer graph nodes than this are no person; more than the most get a coarser grid.
 constexpr int MIN_NODES = 150;
 constexpr int MOST_NODES = 5000;
-
-struct Extent {
-  int count = 0;
-  int top = 1 << 30, bottom = -1;
-};
 
 Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale}; }
 
@@ -86,10 +90,23 @@ void BodyTracker::reset() {
 
 int BodyTracker::track(const uint16_t* depthMm, const uint8_t* labels, int width, int height, SkeletonEstimate* out,
                        int capacity) {
+  Extent extents[MAX_PLAYERS + 1];
+  for (int v = 0; v < height; ++v) {
+    const uint8_t* row = labels + static_cast<size_t>(v) * width;
+    const uint16_t* depth = depthMm + static_cast<size_t>(v) * width;
+    for (int u = 0; u < width; ++u) {
+      const int player = row[u];
+      if (player == 0 || player > MAX_PLAYERS || depth[u] == 0) continue;
+      Extent& e = extents[player];
+      ++e.count;
+      e.top = std::min(e.top, v);
+      e.bottom = std::max(e.bottom, v);
+    }
+  }
   int written = 0;
   for (int player = 1; player <= MAX_PLAYERS; ++player) {
     Track& track = tracks_[player];
-    if (!trackPlayer(depthMm, labels, width, height, player, track)) {
+    if (!trackPlayer(depthMm, labels, width, height, player, extents[player], track)) {
       track = Track();
       continue;
     }
@@ -109,22 +126,11 @@ int BodyTracker::track(const uint16_t* depthMm, const uint8_t* labels, int width
 }
 
 bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player,
-                              Track& track) {
-  Extent extent;
-  for (int v = 0; v < height; ++v) {
-    const uint8_t* row = labels + static_cast<size_t>(v) * width;
-    const uint16_t* depth = depthMm + static_cast<size_t>(v) * width;
-    for (int u = 0; u < width; ++u) {
-      if (row[u] != player || depth[u] == 0) continue;
-      ++extent.count;
-      extent.top = std::min(extent.top, v);
-      extent.bottom = std::max(extent.bottom, v);
-    }
-  }
+                              const Extent& extent, Track& track) {
   int step = width / 320;
   while (extent.count / (step * step) > MOST_NODES) ++step;
   if (extent.count / (step * step) < MIN_NODES ||
-      !graph_.build(depthMm, labels, width, height, player, step, MIN_NODES)) {
+      !graph_.build(depthMm, labels, width, height, player, step, extent.top, extent.bottom, MIN_NODES)) {
     return false;
   }
   const int nodes = graph_.nodeCount();
@@ -156,16 +162,29 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
     const Point3& p = graph_.point(ends[e]);
     if (p.y > centre.y + HEAD_ABOVE_MIDDLE * tall && (head < 0 || graph_.distance(ends[e]) < graph_.distance(ends[head]))) head = e;
   }
+  // The highest point near the body's axis is the head's top unless the
+  // head extreme lies about as high (a head leaning aside).
+  int highest = -1;
+  for (int n = 0; n < nodes; ++n) {
+    const Point3& p = graph_.point(n);
+    if (graph_.distance(n) < HEAD_PATH * tall && std::fabs(p.x - centre.x) < HEAD_FROM_AXIS * tall &&
+        (highest < 0 || p.y > graph_.point(highest).y))
+      highest = n;
+  }
+  if (head >= 0 && highest >= 0 && graph_.point(ends[head]).y < graph_.point(highest).y - HEAD_FROM_AXIS * tall)
+    head = -1;
   Point3 top;
   if (head >= 0) {
     top = graph_.point(ends[head]);
+  } else if (highest >= 0 && graph_.point(highest).y > centre.y + HEAD_ABOVE_MIDDLE * tall) {
+    top = graph_.point(highest);
   } else if (track.tall > 0) {
     top = add(track.joints[JOINT_HEAD], {0, HEAD_BELOW_TOP * tall, 0}, 1);
   } else {
     top = {centre.x, floorY + tall, centre.z};
   }
   if (head >= 0 && headSeen && feetSeen) {
-    const float measured = top.y - floorY;
+    const float measured = std::clamp(top.y - floorY, MIN_TALL_M, MAX_TALL_M);
     track.tall = track.tall > 0 ? track.tall + (measured - track.tall) * TALL_RATE : measured;
     tall = track.tall;
   }
@@ -251,6 +270,7 @@ void BodyTracker::placeLimbs(const Trunk& trunk, const int* ends, int endCount, 
       if (footCount < 2) feet[footCount++] = ends[e];
     } else if (handCount < 2 && p.y > trunk.hip.y - HANDS_BELOW_HIPS * tall && gap(p, track.joints[JOINT_SHOULDER_LEFT]) > HAND_FROM_SHOULDER * tall &&
                gap(p, track.joints[JOINT_SHOULDER_RIGHT]) > HAND_FROM_SHOULDER * tall &&
+               gap(p, track.joints[JOINT_HEAD]) > HAND_FROM_HEAD * tall &&
                graph_.tipness(ends[e], TIP_RADIUS * tall) > MIN_TIPNESS) {
       hands[handCount++] = ends[e];
     }
@@ -259,27 +279,35 @@ void BodyTracker::placeLimbs(const Trunk& trunk, const int* ends, int endCount, 
     const int* ends;
     int count;
     int left[4], right[4];  // tip to root
+    int root[2];            // left, right
     float along[3];
     float halfDepth;
   };
   const Chain chains[2] = {
       {hands, handCount, {JOINT_HAND_LEFT, JOINT_WRIST_LEFT, JOINT_ELBOW_LEFT},
-       {JOINT_HAND_RIGHT, JOINT_WRIST_RIGHT, JOINT_ELBOW_RIGHT}, {HAND_FROM_TIP, WRIST_FROM_TIP, ELBOW_FROM_TIP},
+       {JOINT_HAND_RIGHT, JOINT_WRIST_RIGHT, JOINT_ELBOW_RIGHT}, {JOINT_SHOULDER_LEFT, JOINT_SHOULDER_RIGHT},
+       {HAND_FROM_TIP, WRIST_FROM_TIP, ELBOW_FROM_TIP},
        ARM_HALF_DEPTH},
       {feet, footCount, {JOINT_FOOT_LEFT, JOINT_ANKLE_LEFT, JOINT_KNEE_LEFT},
-       {JOINT_FOOT_RIGHT, JOINT_ANKLE_RIGHT, JOINT_KNEE_RIGHT}, {FOOT_FROM_SOLE, ANKLE_FROM_SOLE, KNEE_FROM_SOLE},
+       {JOINT_FOOT_RIGHT, JOINT_ANKLE_RIGHT, JOINT_KNEE_RIGHT}, {JOINT_HIP_LEFT, JOINT_HIP_RIGHT}, {FOOT_FROM_SOLE, ANKLE_FROM_SOLE, KNEE_FROM_SOLE},
        LEG_HALF_DEPTH}};
   for (const Chain& chain : chains) {
     if (chain.count == 0) continue;
     const Point3& a = graph_.point(chain.ends[0]);
     const Point3& prevLeft = track.joints[chain.left[0]];
     const Point3& prevRight = track.joints[chain.right[0]];
+    const Point3& rootLeft = track.joints[chain.root[0]];
+    const Point3& rootRight = track.joints[chain.root[1]];
+    // Each end goes to the side whose last place and whose root (shoulder or hip) are nearer.
+    const auto cost = [&](const Point3& p, bool left) {
+      return gap(p, left ? prevLeft : prevRight) + gap(p, left ? rootLeft : rootRight);
+    };
     bool firstIsLeft;
     if (chain.count == 2) {
       const Point3& b = graph_.point(chain.ends[1]);
-      firstIsLeft = gap(a, prevLeft) + gap(b, prevRight) <= gap(a, prevRight) + gap(b, prevLeft);
+      firstIsLeft = cost(a, true) + cost(b, false) <= cost(a, false) + cost(b, true);
     } else {
-      firstIsLeft = gap(a, prevLeft) <= gap(a, prevRight);
+      firstIsLeft = cost(a, true) <= cost(a, false);
     }
     for (int c = 0; c < chain.count; ++c) {
       const int* joints = (c == 0) == firstIsLeft ? chain.left : chain.right;

@@ -34,7 +34,7 @@ public:
   // records, players in ascending order, and returns how many it wrote.
   int track(const uint16_t* depthMm, const uint8_t* labels, int width, int height, SkeletonEstimate* out,
             int capacity);
-  // Forgets every player.
+  // Forgets every player; tracking ids go on counting.
   void reset();
 
 private:
@@ -46,8 +46,14 @@ private:
     int32_t states[JOINT_COUNT] = {};
   };
   struct Trunk;
+  // The rows a player's pixels span, and how many there are.
+  struct Extent {
+    int count = 0;
+    int top = 1 << 30, bottom = -1;
+  };
 
-  bool trackPlayer(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player, Track& track);
+  bool trackPlayer(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player,
+                   const Extent& extent, Track& track);
   void placeLimbs(const Trunk& trunk, const int* ends, int endCount, Track& track);
 
   Track tracks_[MAX_PLAYERS + 1];

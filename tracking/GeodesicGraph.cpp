@@ -19,7 +19,7 @@ float gap(const Point3& a, const Point3& b) {
 }  // namespace
 
 bool GeodesicGraph::build(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player,
-                          int step, int minNodes) {
+                          int step, int top, int bottom, int minNodes) {
   width_ = width;
   height_ = height;
   step_ = step;
@@ -28,7 +28,7 @@ bool GeodesicGraph::build(const uint16_t* depthMm, const uint8_t* labels, int wi
   nodeOfCell_.assign(static_cast<size_t>(gridWidth_) * gridHeight_, -1);
   cellOfNode_.clear();
   points_.clear();
-  for (int gy = 0; gy < gridHeight_; ++gy)
+  for (int gy = std::max(0, top / step); gy <= std::min(gridHeight_ - 1, bottom / step); ++gy)
     for (int gx = 0; gx < gridWidth_; ++gx) {
       const int u = gx * step, v = gy * step, i = v * width + u;
       if (labels[i] != player || depthMm[i] == 0) continue;

@@ -16,9 +16,10 @@ class GeodesicGraph {
 public:
   static constexpr float UNREACHED = 1e30f;
 
-  // Takes the pixels of one player; false when it has fewer than minNodes.
-  bool build(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player, int step,
-             int minNodes);
+  // Takes the pixels of one player, which lie in rows top ... bottom; false
+  // when it has fewer than minNodes.
+  bool build(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player, int step, int top,
+             int bottom, int minNodes);
   int nodeCount() const { return static_cast<int>(points_.size()); }
   const Point3& point(int node) const { return points_[node]; }
   // The node nearest (in the picture) to a point, -1 when there is none.

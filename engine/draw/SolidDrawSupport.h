@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/draw/DrawSupport.h"
+#include "engine/solid/HalfCycle.h"
 #include "engine/solid/SolidBase.h"
 
 class vemo_Model;
@@ -26,18 +27,10 @@ void forEachListed(const std::vector<int32_t>& list, bool reverse, Fn fn) {
   }
 }
 
-// Calls fn with each half-edge ID of the loop's cycle from its oneH; a broken
-// cycle ends after as many steps as the solid has half-edges.
+// Calls fn with each half-edge ID of the loop's cycle from its oneH.
 template <typename Fn>
 void forEachHalf(const vemo_DataBase& db, int32_t loop, Fn fn) {
-  const int32_t first = db.loopData(loop).oneH;
-  const int32_t limit = db.countHalves();
-  int32_t h = first;
-  for (int32_t steps = 0; h != 0 && steps < limit; ++steps) {
-    fn(h);
-    h = db.halfData(h).nH;
-    if (h == first) break;
-  }
+  for (int32_t h : vemo_HalfCycle(db, db.loopData(loop).oneH)) fn(h);
 }
 
 // The palette index an element is drawn with (-1: the model's), or -2 for an

@@ -10,6 +10,7 @@
 namespace {
 const char* const PARSER = "vemo_D3DXParser";
 const char* const SHAPE_PARSER = "vemo_D3DXShapeParser";
+const char* const CHUNK_ROOT = "_D3DXParser_root";
 constexpr int CODE_FRAME_MATRIX = 1, CODE_MESH = 2, CODE_TEXTURE = 3, CODE_MATERIAL = 4, CODE_SKIN = 5,
               CODE_KEY = 6, CODE_BRACE = 7, CODE_NO_MESH = 8, CODE_HEADER = 9;
 constexpr size_t NOT_OPEN = static_cast<size_t>(-1);
@@ -38,13 +39,13 @@ public:
   }
   bool count(long& n) {
     std::string_view value;
-    if (!next(value) || !vemo_ParserBase::isIntegerText(std::string(value))) return false;
+    if (!next(value) || !vemo_ParserBase::isIntegerText(value)) return false;
     n = vemo_ParserBase::toInt(value);
     return n >= 0;
   }
   bool number(double& d) {
     std::string_view value;
-    if (!next(value) || !vemo_ParserBase::isNumberText(std::string(value))) return false;
+    if (!next(value) || !vemo_ParserBase::isNumberText(value)) return false;
     d = vemo_ParserBase::toDouble(value);
     return true;
   }
@@ -103,26 +104,29 @@ bool vemo_D3DXShapeParser::ReadMeshData(std::string_view data) {
     reportErrorCode(SHAPE_PARSER, "ReadMeshData", 2);
     return false;
   }
+  // Each vertex takes at least six bytes ("0;0;0;"), so no damaged count
+  // reserves more than the data can fill.
+  mesh.positions.reserve(3 * std::min<size_t>(static_cast<size_t>(vertexCount), data.size() / 6));
   for (long v = 0; v < vertexCount; ++v) {
-    vemo_Vector p;
-    if (!values.number(p.x) || !values.number(p.y) || !values.number(p.z)) {
+    double p[3];
+    if (!values.number(p[0]) || !values.number(p[1]) || !values.number(p[2])) {
       reportErrorCode(SHAPE_PARSER, "ReadMeshData", 2);
       return false;
     }
-    vertices.push_back(p);
+    mesh.positions.insert(mesh.positions.end(), p, p + 3);
   }
   bool ok = values.count(faceCount);
   for (long f = 0; ok && f < faceCount; ++f) {
     long corners = 0;
     ok = values.count(corners) && (corners == 3 || corners == 4);
-    std::vector<int> face;
     for (long c = 0; ok && c < corners; ++c) {
       long index = 0;
       ok = values.count(index) && index < vertexCount;
-      face.push_back(static_cast<int>(index) + 1);
+      mesh.corners.push_back(static_cast<int32_t>(index) + 1);
     }
-    if (ok) faces.push_back(std::move(face));
+    if (ok) mesh.faceStart.push_back(static_cast<int32_t>(mesh.corners.size()));
   }
+  mesh.corners.resize(static_cast<size_t>(mesh.faceStart.back()));
   if (!ok) reportErrorCode(SHAPE_PARSER, "ReadMeshData", 3);
   return ok;
 }
@@ -154,59 +158,74 @@ bool vemo_D3DXShapeParser::readMaterialList(std::string_view data) {
 }
 
 void vemo_D3DXShapeParser::prepare(int option, std::vector<int>& vertexMap) {
-  vertexMap.resize(vertices.size());
-  for (size_t v = 0; v < vertices.size(); ++v) vertexMap[v] = static_cast<int>(v);
-  if (option >= 0 && !faces.empty() && faceMaterials.size() == faces.size()) {
-    std::vector<std::vector<int>> kept;
-    for (size_t f = 0; f < faces.size(); ++f)
-      if (faceMaterials[f] == option) kept.push_back(faces[f]);
-    faces = std::move(kept);
-    faceMaterials.assign(faces.size(), option);
-    std::vector<char> used(vertices.size(), 0);
-    for (const std::vector<int>& face : faces)
-      for (int index : face) used[static_cast<size_t>(index - 1)] = 1;
-    std::vector<vemo_Vector> keptVertices;
-    std::vector<std::pair<double, double>> keptCoords;
-    for (size_t v = 0; v < vertices.size(); ++v) {
-      vertexMap[v] = used[v] ? static_cast<int>(keptVertices.size()) : -1;
-      if (!used[v]) continue;
-      keptVertices.push_back(vertices[v]);
-      if (v < texCoords.size()) keptCoords.push_back(texCoords[v]);
-    }
-    for (std::vector<int>& face : faces)
-      for (int& index : face) index = vertexMap[static_cast<size_t>(index - 1)] + 1;
-    vertices = std::move(keptVertices);
-    texCoords = std::move(keptCoords);
-  }
+  const size_t vertexCount = mesh.vertexCount();
+  vertexMap.resize(vertexCount);
+  for (size_t v = 0; v < vertexCount; ++v) vertexMap[v] = static_cast<int>(v);
+  if (option >= 0 && mesh.faceCount() > 0 && faceMaterials.size() == mesh.faceCount()) keepMaterial(option, vertexMap);
   // The face set holds faces of one size only.
-  const bool mixed = std::any_of(faces.begin(), faces.end(), [this](const std::vector<int>& face) {
-    return face.size() != faces.front().size();
-  });
-  if (!mixed) return;
-  std::vector<std::vector<int>> triangles;
+  const size_t faceCount = mesh.faceCount();
+  const int32_t* start = mesh.faceStart.data();
+  const int32_t firstSize = faceCount ? start[1] - start[0] : 0;
+  bool mixed = false;
+  for (size_t f = 0; f < faceCount && !mixed; ++f) mixed = start[f + 1] - start[f] != firstSize;
+  if (mixed) splitIntoTriangles();
+}
+
+void vemo_D3DXShapeParser::keepMaterial(int option, std::vector<int>& vertexMap) {
+  vemo_FaceList kept;
+  std::vector<char> used(mesh.vertexCount(), 0);
+  for (size_t f = 0; f < mesh.faceCount(); ++f) {
+    if (faceMaterials[f] != option) continue;
+    for (int32_t k = mesh.faceStart[f]; k < mesh.faceStart[f + 1]; ++k) {
+      const int32_t n = mesh.corners[static_cast<size_t>(k)];
+      used[static_cast<size_t>(n - 1)] = 1;
+      kept.corners.push_back(n);
+    }
+    kept.faceStart.push_back(static_cast<int32_t>(kept.corners.size()));
+  }
+  faceMaterials.assign(kept.faceCount(), option);
+  std::vector<std::pair<double, double>> keptCoords;
+  int next = 0;
+  for (size_t v = 0; v < used.size(); ++v) {
+    vertexMap[v] = used[v] ? next++ : -1;
+    if (!used[v]) continue;
+    kept.positions.insert(kept.positions.end(), mesh.positions.begin() + 3 * v, mesh.positions.begin() + 3 * v + 3);
+    if (v < texCoords.size()) keptCoords.push_back(texCoords[v]);
+  }
+  for (int32_t& n : kept.corners) n = vertexMap[static_cast<size_t>(n - 1)] + 1;
+  mesh = std::move(kept);
+  texCoords = std::move(keptCoords);
+}
+
+// A quad a b c d becomes the triangles a b c and a c d, each with the quad's material.
+void vemo_D3DXShapeParser::splitIntoTriangles() {
+  vemo_FaceList triangles;
+  triangles.positions = std::move(mesh.positions);
   std::vector<int> materials;
-  for (size_t f = 0; f < faces.size(); ++f) {
-    const std::vector<int>& face = faces[f];
+  for (size_t f = 0; f < mesh.faceCount(); ++f) {
+    const int32_t* c = mesh.corners.data() + mesh.faceStart[f];
     const int material = f < faceMaterials.size() ? faceMaterials[f] : -1;
-    triangles.push_back({face[0], face[1], face[2]});
-    materials.push_back(material);
-    if (face.size() == 4) {
-      triangles.push_back({face[0], face[2], face[3]});
+    const bool quad = mesh.faceStart[f + 1] - mesh.faceStart[f] == 4;
+    for (int t = 0; t < (quad ? 2 : 1); ++t) {
+      triangles.corners.insert(triangles.corners.end(), {c[0], c[1 + t], c[2 + t]});
+      triangles.faceStart.push_back(static_cast<int32_t>(triangles.corners.size()));
       materials.push_back(material);
     }
   }
-  faces = std::move(triangles);
+  mesh = std::move(triangles);
   if (faceMaterials.size() >= materials.size() / 2) faceMaterials = std::move(materials);
 }
 
 void vemo_D3DXShapeParser::print() const {
-  reportMessageF("vsize = %d", static_cast<int>(vertices.size()));
-  for (size_t i = 0; i < vertices.size(); ++i)
-    reportMessageF("v[%d]\t= (%f, %f, %f)", static_cast<int>(i), vertices[i].x, vertices[i].y, vertices[i].z);
-  reportMessageF("fSize = %d", static_cast<int>(faces.size()));
-  for (size_t i = 0; i < faces.size(); ++i) {
+  const double* p = mesh.positions.data();
+  reportMessageF("vsize = %d", static_cast<int>(mesh.vertexCount()));
+  for (size_t i = 0; i < mesh.vertexCount(); ++i)
+    reportMessageF("v[%d]\t= (%f, %f, %f)", static_cast<int>(i), p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+  reportMessageF("fSize = %d", static_cast<int>(mesh.faceCount()));
+  for (size_t i = 0; i < mesh.faceCount(); ++i) {
     std::string line = "f[" + std::to_string(i) + "]\t= (";
-    for (size_t c = 0; c < faces[i].size(); ++c) line += (c ? ", " : "") + std::to_string(faces[i][c]);
+    for (int32_t c = mesh.faceStart[i]; c < mesh.faceStart[i + 1]; ++c)
+      line += (c > mesh.faceStart[i] ? ", " : "") + std::to_string(mesh.corners[static_cast<size_t>(c)]);
     reportMessage(line + ")");
   }
   reportMessageF("tSize = %d", static_cast<int>(texCoords.size()));
@@ -218,7 +237,9 @@ void vemo_D3DXShapeParser::print() const {
 
 // ---- the reader
 
-vemo_D3DXParser::vemo_D3DXParser() {
+vemo_D3DXPropertyList::~vemo_D3DXPropertyList() = default;
+
+vemo_D3DXParser::vemo_D3DXParser() : chunkTree_(CHUNK_ROOT), currentChunk_(chunkTree_.getRoot()) {
   addCommentMarker("//");
   addCommentMarker("#");
 }
@@ -247,6 +268,8 @@ bool vemo_D3DXParser::refuse(int code, const std::string& reason) {
 
 bool vemo_D3DXParser::read(vemo_TextInput& in, const std::string& objectName, int option) {
   shape_ = vemo_D3DXShapeParser();
+  chunkTree_.clearTree(CHUNK_ROOT);
+  currentChunk_ = chunkTree_.getRoot();
   chunks_.clear();
   frames_.clear();
   skins_.clear();
@@ -255,12 +278,9 @@ bool vemo_D3DXParser::read(vemo_TextInput& in, const std::string& objectName, in
   meshRead_ = false;
   meshDepth_ = NOT_OPEN;
   if (!readHeader(in)) return false;
-  std::string line;
-  while (true) {
-    line.clear();
-    if (!readStrippedLine(in, line)) break;
+  std::string_view line;
+  while (nextStrippedLine(in, line))
     if (!handleLine(line, objectName)) return fail(in, getFailure());
-  }
   if (!meshRead_) return refuse(CODE_NO_MESH, "no Mesh" + (objectName.empty() ? "" : " of object " + objectName));
   return build(option);
 }
@@ -279,12 +299,12 @@ bool vemo_D3DXParser::readHeader(vemo_TextInput& in) {
   return true;
 }
 
-bool vemo_D3DXParser::handleLine(const std::string& line, const std::string& objectName) {
+bool vemo_D3DXParser::handleLine(std::string_view line, const std::string& objectName) {
   const size_t open = line.find('{');
-  const size_t close = line.find('}', open == std::string::npos ? 0 : open);
-  if (open != std::string::npos && close != std::string::npos) {
-    const std::string header = trimmed(std::string_view(line).substr(0, open));
-    const std::string inner = trimmed(std::string_view(line).substr(open + 1, close - open - 1));
+  const size_t close = line.find('}', open == std::string_view::npos ? 0 : open);
+  if (open != std::string_view::npos && close != std::string_view::npos) {
+    const std::string header = trimmed(line.substr(0, open));
+    const std::string inner = trimmed(line.substr(open + 1, close - open - 1));
     if (header.empty()) {
       // "{ name }" refers to an object; inside an Animation it names the driven frame.
       if (!chunks_.empty() && chunks_.back().templateName == "Animation" && !animations_.empty() &&
@@ -296,18 +316,18 @@ bool vemo_D3DXParser::handleLine(const std::string& line, const std::string& obj
     chunks_.back().data = inner;
     return closeChunk();
   }
-  if (open != std::string::npos) {
-    if (!openChunk(std::string_view(line).substr(0, open), objectName)) return false;
-    if (keepsData(chunks_.back().templateName)) chunks_.back().data += line.substr(open + 1) + '\n';
+  if (open != std::string_view::npos) {
+    if (!openChunk(line.substr(0, open), objectName)) return false;
+    if (keepsData(chunks_.back().templateName)) chunks_.back().data.append(line.substr(open + 1)) += '\n';
     return true;
   }
   const size_t end = line.find('}');
-  const std::string_view data = std::string_view(line).substr(0, end);
+  const std::string_view data = line.substr(0, end);
   if (!chunks_.empty() && keepsData(chunks_.back().templateName) && !chunks_.back().done) {
     chunks_.back().data.append(data.data(), data.size());
     chunks_.back().data += '\n';
   }
-  return end == std::string::npos || closeChunk();
+  return end == std::string_view::npos || closeChunk();
 }
 
 bool vemo_D3DXParser::openChunk(std::string_view header, const std::string& objectName) {
@@ -328,6 +348,10 @@ bool vemo_D3DXParser::openChunk(std::string_view header, const std::string& obje
     animations_.push_back({std::string(), std::make_unique<vemo_D3DXFrameAnimation>()});
   }
   const bool selected = !meshRead_ && !inTemplate && isMeshSelected(chunk, objectName);
+  auto properties = std::make_unique<vemo_D3DXPropertyList>(chunk.templateName, chunk.objectName);
+  properties->flag = selected;
+  currentChunk_ = chunkTree_.addNode(currentChunk_, chunk.templateName);
+  chunkTree_.setObject(currentChunk_, properties.release(), true);
   chunks_.push_back(std::move(chunk));
   if (selected) {
     meshRead_ = true;
@@ -342,6 +366,7 @@ bool vemo_D3DXParser::closeChunk() {
   // Only the first animation set is read.
   if (static_cast<int>(chunks_.size()) - 1 == animationSetDepth_) animationSetDepth_ = -2;
   chunks_.pop_back();
+  currentChunk_ = currentChunk_->getParent();
   if (meshDepth_ >= chunks_.size()) meshDepth_ = NOT_OPEN;
   return true;
 }
@@ -361,8 +386,9 @@ bool vemo_D3DXParser::finishChunk(size_t index) {
     return true;
   }
   if (name == "FrameTransformMatrix" && parent && parent->frame >= 0) {
-    if (!Values(data).matrix(frames_[static_cast<size_t>(parent->frame)].transform))
-      return refuse(CODE_FRAME_MATRIX, "unreadable FrameTransformMatrix");
+    vemo_GeneralMatrix& transform = frames_[static_cast<size_t>(parent->frame)].transform;
+    if (!Values(data).matrix(transform)) return refuse(CODE_FRAME_MATRIX, "unreadable FrameTransformMatrix");
+    chunkProperties(currentChunk_->getParent())->matrix = transform;
     return true;
   }
   if (name == "AnimationKey" && parent && parent->templateName == "Animation" && animationSetDepth_ >= 0) {
@@ -384,6 +410,10 @@ bool vemo_D3DXParser::isMeshSelected(const Chunk& chunk, const std::string& obje
   return std::any_of(chunks_.begin(), chunks_.end(), [&](const Chunk& open) { return open.objectName == objectName; });
 }
 
+vemo_D3DXPropertyList* vemo_D3DXParser::chunkProperties(vemo_TreeData* node) {
+  return static_cast<vemo_D3DXPropertyList*>(node->getObject());
+}
+
 bool vemo_D3DXParser::insideMesh() const { return meshDepth_ < chunks_.size(); }
 
 int vemo_D3DXParser::enclosingFrame() const {
@@ -401,7 +431,7 @@ bool vemo_D3DXParser::readSkinWeights(std::string_view data) {
   skin->frameName = std::string(name);
   for (long i = 0; i < count; ++i) {
     long index = 0;
-    if (!values.count(index) || index >= static_cast<long>(shape_.vertices.size())) return false;
+    if (!values.count(index) || index >= static_cast<long>(shape_.mesh.vertexCount())) return false;
     skin->vertexIndices.push_back(static_cast<int>(index));
   }
   for (long i = 0; i < count; ++i) {
@@ -443,7 +473,7 @@ bool vemo_D3DXParser::build(int option) {
   shape_.prepare(option, vertexMap);
   const std::vector<int>* materials = nullptr;
   target->clearData();
-  if (!target->buildFromFaces(shape_.vertices, shape_.faces, materials, 0) || shape_.faces.empty())
+  if (!target->buildFromFaceList(shape_.mesh, materials, 0) || shape_.mesh.faceCount() == 0)
     return refuse(CODE_MESH, "the Mesh builds no face set");
   fillAnimation(vertexMap);
   return true;
@@ -482,6 +512,6 @@ void vemo_D3DXParser::fillAnimation(const std::vector<int>& vertexMap) {
     if (frame >= 0 && !animation_->getFrame(frame)->animation)
       animation_->getFrame(frame)->animation = std::move(record.animation);
   }
-  animation_->buildInfluences(static_cast<int>(shape_.vertices.size()));
+  animation_->buildInfluences(static_cast<int>(shape_.mesh.vertexCount()));
   animation_->setTime(-1.0);
 }

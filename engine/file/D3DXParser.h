@@ -20,10 +20,27 @@
 #include "engine/file/ParserBase.h"
 #include "engine/math/GeneralMatrix.h"
 #include "engine/math/Vector.h"
+#include "engine/scene/Tree.h"
+#include "engine/shape/ParserData.h"
 
 class vemo_D3DXAnimation;
 class vemo_D3DXFrameAnimation;
 class vemo_D3DXSkinData;
+
+// The payload of a chunk node of the reader's chunk tree: the chunk's template
+// and object names, for a Frame the matrix of its FrameTransformMatrix
+// (identity without one), and the flag, set on the Mesh chunk that was read.
+class vemo_D3DXPropertyList : public vemo_TreeBaseObject {
+public:
+  vemo_D3DXPropertyList(std::string templateName, std::string objectName)
+      : templateName(std::move(templateName)), objectName(std::move(objectName)) {}
+  ~vemo_D3DXPropertyList() override;
+
+  vemo_GeneralMatrix matrix;
+  std::string templateName;
+  std::string objectName;
+  bool flag = false;
+};
 
 // The mesh block of a .x file and the blocks read into it.
 class vemo_D3DXShapeParser {
@@ -46,11 +63,15 @@ public:
   // The lists through the message output.
   void print() const;
 
-  std::vector<vemo_Vector> vertices;
-  std::vector<std::vector<int>> faces;  // 1-based
+  // The vertices and the faces (1-based vertex numbers) in flat lists.
+  vemo_FaceList mesh;
   std::vector<std::pair<double, double>> texCoords;
   std::vector<int> faceMaterials;
   int frame = -1;
+
+private:
+  void keepMaterial(int option, std::vector<int>& vertexMap);
+  void splitIntoTriangles();
 };
 
 class vemo_D3DXParser : public vemo_ParserBase {
@@ -68,6 +89,9 @@ public:
   // in the numbering of the built shape.
   const std::vector<std::pair<double, double>>& getTextureCoords() const { return shape_.texCoords; }
   const vemo_D3DXShapeParser& getShapeParser() const { return shape_; }
+  // Every chunk of the last read below the root "_D3DXParser_root", named by
+  // its template, with a vemo_D3DXPropertyList payload.
+  const vemo_Tree& getChunkTree() const { return chunkTree_; }
 
 private:
   struct Chunk {
@@ -89,12 +113,13 @@ private:
 
   bool read(vemo_TextInput& in, const std::string& objectName, int option);
   bool readHeader(vemo_TextInput& in);
-  bool handleLine(const std::string& line, const std::string& objectName);
+  bool handleLine(std::string_view line, const std::string& objectName);
   bool openChunk(std::string_view header, const std::string& objectName);
   bool closeChunk();
   bool finishChunk(size_t index);
   bool isMeshSelected(const Chunk& chunk, const std::string& objectName) const;
   bool insideMesh() const;
+  static vemo_D3DXPropertyList* chunkProperties(vemo_TreeData* node);
   int enclosingFrame() const;
   bool readSkinWeights(std::string_view data);
   bool readAnimationKey(std::string_view data);
@@ -103,6 +128,8 @@ private:
   bool refuse(int code, const std::string& reason);
 
   vemo_D3DXShapeParser shape_;
+  vemo_Tree chunkTree_;
+  vemo_TreeData* currentChunk_ = nullptr;
   vemo_D3DXAnimation* animation_ = nullptr;
   std::vector<Chunk> chunks_;  // the open chunks, outermost first
   std::vector<FrameRecord> frames_;

@@ -1,7 +1,5 @@
 #include "engine/file/FileInput.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -9,66 +7,28 @@
 #include <vector>
 
 #include "engine/diag/ErrorQueue.h"
+#include "engine/file/TextInput.h"
 #include "engine/shape/Palette.h"
 #include "engine/solid/DataBase.h"
 
 using namespace vemo_datafile;
 
 namespace {
-constexpr size_t BLOCK_BYTES = 1 << 20;
-
-// The bytes of a memory block or of a stream read in blocks, taken either
-// line by line or as fixed-size binary fields; knows how many remain.
+// The data file's view of the input: lines, and binary fields in little-endian
+// order, from the one block reader every file reader uses.
 class Source {
 public:
-  Source(const char* data, size_t size) : cur_(data), end_(data + size) {}
-  // Takes a stream without owning it. A stream of unknown length (a pipe) is
-  // read whole first so that its length is known; that costs what was read.
-  explicit Source(FILE* fp) {
-    struct stat st;
-    const long at = std::ftell(fp);
-    if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
-      fp_ = fp;
-      fileLeft_ = st.st_size > at ? static_cast<uint64_t>(st.st_size - at) : 0;
-      buffer_.resize(BLOCK_BYTES);
-      cur_ = end_ = buffer_.data();
-      return;
-    }
-    char block[65536];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, fp)) > 0;) buffer_.insert(buffer_.end(), block, block + n);
-    cur_ = buffer_.data();
-    end_ = cur_ + buffer_.size();
-  }
+  Source(const char* data, size_t size) : in_(data, size) {}
+  explicit Source(FILE* fp) { in_.openStream(fp); }
+  // A file that cannot be opened reads as empty input.
+  explicit Source(const std::string& fileName) { in_.openFile(fileName); }
 
-  uint64_t remaining() const { return static_cast<uint64_t>(end_ - cur_) + fileLeft_; }
-
-  bool read(void* out, size_t n) {
-    if (static_cast<size_t>(end_ - cur_) < n && !refill(n)) return false;
-    std::memcpy(out, cur_, n);
-    cur_ += n;
-    return true;
-  }
-
-  // The next line without its line end, at most maxChars characters; the rest
-  // of a longer line comes as the next line. False at the end of the input.
-  bool line(std::string_view& out, size_t maxChars) {
-    if (cur_ == end_ && !refill(1)) return false;
-    const char* nl = findLineEnd(maxChars);
-    if (!nl) {
-      refill(maxChars + 1);
-      nl = findLineEnd(maxChars);
-    }
-    const size_t avail = static_cast<size_t>(end_ - cur_);
-    const size_t length = nl ? static_cast<size_t>(nl - cur_) : std::min(avail, maxChars);
-    out = std::string_view(cur_, length);
-    cur_ += length;
-    if (nl || (cur_ < end_ && *cur_ == '\n')) ++cur_;
-    return true;
-  }
+  uint64_t remaining() const { return in_.remaining(); }
+  bool line(std::string_view& out, size_t maxChars) { return in_.nextLine(out, maxChars); }
 
   int32_t int32() {
     unsigned char b[4];
-    if (!read(b, 4)) {
+    if (!in_.read(b, 4)) {
       failed_ = true;
       return 0;
     }
@@ -76,8 +36,8 @@ public:
   }
   // The next int32 without taking it; 0 when fewer than four bytes remain.
   int32_t peekInt32() {
-    if (static_cast<size_t>(end_ - cur_) < 4 && !refill(4)) return 0;
-    return fromLittleEndian(reinterpret_cast<const unsigned char*>(cur_));
+    const char* b = in_.peek(4);
+    return b ? fromLittleEndian(reinterpret_cast<const unsigned char*>(b)) : 0;
   }
   double float64() {
     const uint64_t low = static_cast<uint32_t>(int32());
@@ -101,28 +61,7 @@ private:
     return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
   }
 
-  const char* findLineEnd(size_t maxChars) const {
-    const size_t span = std::min(static_cast<size_t>(end_ - cur_), maxChars + 1);
-    return static_cast<const char*>(std::memchr(cur_, '\n', span));
-  }
-
-  // Makes at least `want` bytes available when the stream still has them.
-  bool refill(size_t want) {
-    if (!fp_ || fileLeft_ == 0) return static_cast<size_t>(end_ - cur_) >= want;
-    const size_t kept = static_cast<size_t>(end_ - cur_);
-    std::memmove(buffer_.data(), cur_, kept);
-    const size_t got = std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, fp_);
-    fileLeft_ = got == 0 ? 0 : fileLeft_ - std::min<uint64_t>(fileLeft_, got);
-    cur_ = buffer_.data();
-    end_ = cur_ + kept + got;
-    return kept + got >= want;
-  }
-
-  FILE* fp_ = nullptr;
-  uint64_t fileLeft_ = 0;
-  std::vector<char> buffer_;
-  const char* cur_ = nullptr;
-  const char* end_ = nullptr;
+  vemo_TextInput in_;
   bool failed_ = false;
 };
 
@@ -496,23 +435,14 @@ bool readPalette(Source& in, vemo_Palette& palette) {
   return true;
 }
 
-// Runs read on the named file, opened for binary reading.
-template <typename Read>
-bool fromFile(const std::string& fileName, Read read) {
-  FILE* fp = std::fopen(fileName.c_str(), "rb");
-  if (!fp) return false;
-  Source in(fp);
-  const bool ok = read(in);
-  std::fclose(fp);
-  return ok;
-}
 }  // namespace
 
 vemo_FileInput::~vemo_FileInput() = default;
 
 bool vemo_FileInput::readData(const std::string& fileName) {
   if (!dataBase) return false;
-  if (fromFile(fileName, [&](Source& in) { return readWithHeader(in, *dataBase, withSizes); })) return true;
+  Source in(fileName);
+  if (readWithHeader(in, *dataBase, withSizes)) return true;
   dataBase->clearAll();
   return false;
 }
@@ -532,7 +462,9 @@ bool vemo_FileInput::readDataBlock(const char* data, size_t size) {
 }
 
 bool vemo_FileInput::readMaterialData(const std::string& fileName) {
-  return palette && fromFile(fileName, [&](Source& in) { return readPalette(in, *palette); });
+  if (!palette) return false;
+  Source in(fileName);
+  return readPalette(in, *palette);
 }
 
 bool vemo_FileInput::readMaterialBlock(const char* data, size_t size) {

@@ -42,19 +42,16 @@ std::string_view popToken(std::string_view& text, const char* specials) {
   return word;
 }
 
-bool isNumberWord(std::string_view word) {
-  return !word.empty() && vemo_ParserBase::isNumberText(std::string(word));
-}
+bool isNumberWord(std::string_view word) { return !word.empty() && vemo_ParserBase::isNumberText(word); }
 
-// "(" count numbers ")" after a key word; false when a value is no number or
-// the bracket is missing.
-bool readBracket(std::string_view& rest, size_t count, std::vector<double>& values) {
-  values.clear();
+// "(" count numbers ")" after a key word into values; false when a value is
+// no number or the bracket is missing.
+bool readBracket(std::string_view& rest, size_t count, double* values) {
   if (popToken(rest, KEY_SPECIALS) != "(") return false;
   for (size_t k = 0; k < count; ++k) {
     const std::string_view word = popToken(rest, KEY_SPECIALS);
     if (!isNumberWord(word)) return false;
-    values.push_back(vemo_ParserBase::toDouble(word));
+    values[k] = vemo_ParserBase::toDouble(word);
   }
   return popToken(rest, KEY_SPECIALS) == ")";
 }
@@ -154,8 +151,9 @@ void vemo_MQOParser::reset() {
   chunkTree.clearTree(ROOT_NAME);
   fileVertices.clear();
   vertices.clear();
-  faces.clear();
-  faceTexCoords.clear();
+  faceCorners.clear();
+  cornerCoords.clear();
+  faceHasCoords_.clear();
   mqoMaterials.clear();
   faceMaterials.clear();
   current_ = chunkTree.getRoot();
@@ -182,7 +180,7 @@ bool vemo_MQOParser::readMQO(const LineSource& next, const std::string& objectNa
   if (meshTexture) {
     // Through zero, so no coordinate of an earlier content stays behind.
     meshTexture->setTriNum(0);
-    meshTexture->setTriNum(static_cast<int>(faces.size()));
+    meshTexture->setTriNum(static_cast<int>(getFaceCount()));
   }
   dropUnusedVertices();
   std::vector<std::vector<int32_t>> groups(vertices.size());
@@ -256,45 +254,43 @@ bool vemo_MQOParser::closeChunk() {
 }
 
 bool vemo_MQOParser::readFaceLine(std::string_view line, int materialFilter) {
-  const std::string first(popToken(line, ""));
+  const std::string_view first = popToken(line, "");
   const int n = isIntegerText(first) ? toInt(first) : 0;
   if (n != 3 && n != 4) return failAt("a face has other than 3 or 4 vertices");
 
-  std::vector<int> numbers;
-  std::vector<vemo_TexCoord> coords;
+  int32_t numbers[4] = {};
+  vemo_TexCoord coords[4] = {};
+  bool hasNumbers = false, hasCoords = false;
   int material = -1;
-  std::vector<double> values;
+  double values[8];
   for (std::string_view key = popToken(line, KEY_SPECIALS); !key.empty(); key = popToken(line, KEY_SPECIALS)) {
     if (key == "V") {
       if (!readBracket(line, size_t(n), values)) return failAt("bad V(...) of a face");
-      numbers.clear();
-      for (double v : values) numbers.push_back(vertexNumber(v));
+      for (int k = 0; k < n; ++k) numbers[k] = vertexNumber(values[k]);
+      hasNumbers = true;
     } else if (key == "M") {
       if (!readBracket(line, 1, values)) return failAt("bad M(...) of a face");
       material = static_cast<int>(std::clamp(values[0], double(INT_MIN), double(INT_MAX)));
     } else if (key == "UV") {
       if (!readBracket(line, 2 * size_t(n), values)) return failAt("bad UV(...) of a face");
-      coords.clear();
       for (int k = 0; k < n; ++k)
-        coords.push_back({static_cast<float>(values[2 * k]), static_cast<float>(1.0 - values[2 * k + 1])});
+        coords[k] = {static_cast<float>(values[2 * k]), static_cast<float>(1.0 - values[2 * k + 1])};
+      hasCoords = true;
     }
   }
-  if (numbers.empty()) return failAt("a face without V(...)");
+  if (!hasNumbers) return failAt("a face without V(...)");
 
   // Stored the other way round: a b c becomes c b a, a b c d becomes c b a d.
   std::swap(numbers[0], numbers[2]);
-  if (!coords.empty()) std::swap(coords[0], coords[2]);
+  std::swap(coords[0], coords[2]);
   if (materialFilter >= 0 && material != materialFilter) return true;
   const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
   for (int t = 0; t < n - 2; ++t) {
-    std::vector<int> face;
-    std::vector<vemo_TexCoord> faceCoords;
     for (int k : triangles[t]) {
-      face.push_back(numbers[k]);
-      if (!coords.empty()) faceCoords.push_back(coords[k]);
+      faceCorners.push_back(numbers[k]);
+      cornerCoords.push_back(hasCoords ? coords[k] : vemo_TexCoord{0.0f, 0.0f});
     }
-    faces.push_back(std::move(face));
-    faceTexCoords.push_back(std::move(faceCoords));
+    faceHasCoords_.push_back(hasCoords ? 1 : 0);
     faceMaterials.push_back(material);
   }
   return true;
@@ -311,12 +307,12 @@ bool vemo_MQOParser::readMaterialLine(std::string_view line) {
   const Key keys[] = {{"col", 4, col}, {"dif", 1, &dif}, {"amb", 1, &amb},
                       {"emi", 1, &emi}, {"spc", 1, &spc}, {"power", 1, &power}};
   popToken(line, KEY_SPECIALS);
-  std::vector<double> values;
+  double values[4];
   for (std::string_view word = popToken(line, KEY_SPECIALS); !word.empty(); word = popToken(line, KEY_SPECIALS)) {
     for (const Key& key : keys) {
       if (word != key.name) continue;
       if (!readBracket(line, key.count, values)) return failAt("bad " + std::string(word) + "(...) of a material");
-      std::copy(values.begin(), values.end(), key.values);
+      std::copy(values, values + key.count, key.values);
     }
   }
   vemo_Material m;
@@ -334,25 +330,20 @@ bool vemo_MQOParser::checkFaces() {
   // A vertex chunk cut off by the end of the text holds fewer vertices than
   // it declares; numbers beyond those read name nothing.
   const long limit = std::min(declaredVertices_, static_cast<long>(fileVertices.size()));
-  for (const std::vector<int>& face : faces) {
-    if (face.size() != 3 && face.size() != 4) return fail("a face has other than 3 or 4 vertices");
-    for (int n : face)
-      if (n < 1 || n > limit) return fail("a face names vertex " + std::to_string(n - 1) + ", which is not there");
-  }
+  for (int32_t n : faceCorners)
+    if (n < 1 || n > limit) return fail("a face names vertex " + std::to_string(n - 1) + ", which is not there");
   return true;
 }
 
 void vemo_MQOParser::dropUnusedVertices() {
   std::vector<int> renumber(fileVertices.size() + 1, 0);
-  for (const std::vector<int>& face : faces)
-    for (int n : face) renumber[size_t(n)] = 1;
+  for (int32_t n : faceCorners) renumber[size_t(n)] = 1;
   for (size_t i = 1; i < renumber.size(); ++i) {
     if (!renumber[i]) continue;
     vertices.push_back(fileVertices[i - 1]);
     renumber[i] = static_cast<int>(vertices.size());
   }
-  for (std::vector<int>& face : faces)
-    for (int& n : face) n = renumber[size_t(n)];
+  for (int32_t& n : faceCorners) n = renumber[size_t(n)];
 }
 
 void vemo_MQOParser::splitSeamVertices(std::vector<std::vector<int32_t>>& groups) {
@@ -361,28 +352,25 @@ void vemo_MQOParser::splitSeamVertices(std::vector<std::vector<int32_t>>& groups
   std::vector<vemo_TexCoord> firstCoord(original);
   // Per original vertex, the copies made so far with their coordinates.
   std::vector<std::vector<std::pair<vemo_TexCoord, int>>> copies(original);
-  for (size_t f = 0; f < faces.size(); ++f) {
-    std::vector<int>& face = faces[f];
-    const std::vector<vemo_TexCoord>& coords = faceTexCoords[f];
-    if (coords.size() != face.size()) continue;
-    for (size_t k = 0; k < face.size(); ++k) {
-      const size_t v = size_t(face[k] - 1);
-      if (!seen[v]) {
-        seen[v] = 1;
-        firstCoord[v] = coords[k];
-        continue;
-      }
-      if (sameCoord(firstCoord[v], coords[k])) continue;
-      auto copy = std::find_if(copies[v].begin(), copies[v].end(),
-                               [&](const std::pair<vemo_TexCoord, int>& c) { return sameCoord(c.first, coords[k]); });
-      if (copy == copies[v].end()) {
-        vertices.push_back(vemo_Vector(vertices[v]));
-        copies[v].emplace_back(coords[k], static_cast<int>(vertices.size()));
-        copy = copies[v].end() - 1;
-        groups[v].push_back(static_cast<int32_t>(vertices.size() - 1));
-      }
-      face[k] = copy->second;
+  for (size_t corner = 0; corner < faceCorners.size(); ++corner) {
+    if (!faceHasCoords_[corner / 3]) continue;
+    const vemo_TexCoord& coord = cornerCoords[corner];
+    const size_t v = size_t(faceCorners[corner] - 1);
+    if (!seen[v]) {
+      seen[v] = 1;
+      firstCoord[v] = coord;
+      continue;
     }
+    if (sameCoord(firstCoord[v], coord)) continue;
+    auto copy = std::find_if(copies[v].begin(), copies[v].end(),
+                             [&](const std::pair<vemo_TexCoord, int>& c) { return sameCoord(c.first, coord); });
+    if (copy == copies[v].end()) {
+      vertices.push_back(vemo_Vector(vertices[v]));
+      copies[v].emplace_back(coord, static_cast<int>(vertices.size()));
+      copy = copies[v].end() - 1;
+      groups[v].push_back(static_cast<int32_t>(vertices.size() - 1));
+    }
+    faceCorners[corner] = copy->second;
   }
   groups.resize(vertices.size());
 }
@@ -391,25 +379,32 @@ bool vemo_MQOParser::buildTarget(int buildFlag) {
   target->clearPalette();
   for (const vemo_Material& m : mqoMaterials) target->appendMaterial(m);
   target->clearData();
-  if (!target->buildFromFaces(vertices, faces, &faceMaterials, buildFlag))
-    return fail("the shape refused the faces");
+  vemo_FaceList list;
+  list.positions.reserve(3 * vertices.size());
+  for (const vemo_Vector& p : vertices) list.positions.insert(list.positions.end(), {p.x, p.y, p.z});
+  list.corners = faceCorners;
+  list.faceStart.resize(getFaceCount() + 1);
+  for (size_t f = 0; f < list.faceStart.size(); ++f) list.faceStart[f] = static_cast<int32_t>(3 * f);
+  if (!target->buildFromFaceList(list, &faceMaterials, buildFlag)) return fail("the shape refused the faces");
   target->setMaterialMode(materialFlag && target->getPaletteSize() > 0 ? SHAPE_MATERIAL_ELEMENTS
                                                                        : SHAPE_MATERIAL_WHOLE);
   return true;
 }
 
 void vemo_MQOParser::fillMeshTexture() {
-  for (size_t i = 0; i < faces.size(); ++i) {
-    const vemo_Vector corners[3] = {vertices[size_t(faces[i][0] - 1)], vertices[size_t(faces[i][1] - 1)],
-                                    vertices[size_t(faces[i][2] - 1)]};
+  for (size_t i = 0; i < getFaceCount(); ++i) {
+    const int32_t* face = &faceCorners[3 * i];
+    const vemo_Vector corners[3] = {vertices[size_t(face[0] - 1)], vertices[size_t(face[1] - 1)],
+                                    vertices[size_t(face[2] - 1)]};
     meshTexture->setTriPos(static_cast<int>(i), corners);
-    if (faceTexCoords[i].size() == 3) meshTexture->setTriTextureCoord(static_cast<int>(i), faceTexCoords[i].data());
+    if (faceHasCoords_[i]) meshTexture->setTriTextureCoord(static_cast<int>(i), &cornerCoords[3 * i]);
   }
 }
 
 void vemo_MQOParser::fillIFSTexture(std::vector<std::vector<int32_t>>& groups) {
   ifsTexture->setVertexGroups(std::move(groups));
-  for (size_t i = 0; i < faceTexCoords.size(); ++i)
-    for (size_t k = 0; k < faceTexCoords[i].size(); ++k)
-      ifsTexture->setTextureCoord(static_cast<int>(i), static_cast<int>(k), faceTexCoords[i][k]);
+  for (size_t i = 0; i < getFaceCount(); ++i)
+    if (faceHasCoords_[i])
+      for (int k = 0; k < 3; ++k)
+        ifsTexture->setTextureCoord(static_cast<int>(i), k, cornerCoords[3 * i + size_t(k)]);
 }

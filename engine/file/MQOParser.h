@@ -54,8 +54,13 @@ public:
 
   // What the last read collected.
   const std::vector<vemo_Vector>& getVertices() const { return vertices; }
-  const std::vector<std::vector<int>>& getFaces() const { return faces; }
-  const std::vector<std::vector<vemo_TexCoord>>& getFaceTexCoords() const { return faceTexCoords; }
+  // Every face is a triangle: face f holds the 1-based vertex numbers
+  // getFaceCorners()[3f .. 3f + 2] and, when faceHasCoords(f), the texture
+  // coordinates getCornerCoords()[3f .. 3f + 2].
+  size_t getFaceCount() const { return faceMaterials.size(); }
+  const std::vector<int32_t>& getFaceCorners() const { return faceCorners; }
+  const std::vector<vemo_TexCoord>& getCornerCoords() const { return cornerCoords; }
+  bool faceHasCoords(size_t face) const { return faceHasCoords_[face] != 0; }
   const std::vector<vemo_Material>& getMaterials() const { return mqoMaterials; }
   const std::vector<int>& getFaceMaterials() const { return faceMaterials; }
   const vemo_Tree& getChunkTree() const { return chunkTree; }
@@ -84,8 +89,9 @@ private:
   vemo_Tree chunkTree;
   std::vector<vemo_Vector> fileVertices;
   std::vector<vemo_Vector> vertices;
-  std::vector<std::vector<int>> faces;
-  std::vector<std::vector<vemo_TexCoord>> faceTexCoords;
+  std::vector<int32_t> faceCorners;
+  std::vector<vemo_TexCoord> cornerCoords;
+  std::vector<uint8_t> faceHasCoords_;
   std::vector<vemo_Material> mqoMaterials;
   std::vector<int> faceMaterials;
   uint8_t splitSeams = 1;

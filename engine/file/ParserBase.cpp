@@ -16,7 +16,7 @@ bool isWordBoundary(char c) {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool allOf(const std::string& text, const char* allowed) {
+bool allOf(std::string_view text, const char* allowed) {
   for (char c : text)
     if (c == '\0' || !std::strchr(allowed, c)) return false;
   return true;
@@ -91,9 +91,9 @@ long vemo_ParserBase::findWord(std::string_view text, std::string_view word, lon
   return -1;
 }
 
-bool vemo_ParserBase::isIntegerText(const std::string& text) { return allOf(text, "-0123456789 \t"); }
+bool vemo_ParserBase::isIntegerText(std::string_view text) { return allOf(text, "-0123456789 \t"); }
 
-bool vemo_ParserBase::isNumberText(const std::string& text) { return allOf(text, "-0123456789. Ee\t"); }
+bool vemo_ParserBase::isNumberText(std::string_view text) { return allOf(text, "-0123456789. Ee\t"); }
 
 bool vemo_ParserBase::readLine(vemo_TextInput& in, std::string& line) {
   std::string_view piece;
@@ -103,13 +103,15 @@ bool vemo_ParserBase::readLine(vemo_TextInput& in, std::string& line) {
 }
 
 bool vemo_ParserBase::readStrippedLine(vemo_TextInput& in, std::string& line) {
-  std::string read;
-  if (!readLine(in, read)) return false;
-  for (const std::string& marker : commentMarkers) {
-    const size_t at = read.find(marker);
-    if (at != std::string::npos) read.erase(at);
-  }
-  line += read;
+  std::string_view read;
+  if (!nextStrippedLine(in, read)) return false;
+  line.append(read);
+  return true;
+}
+
+bool vemo_ParserBase::nextStrippedLine(vemo_TextInput& in, std::string_view& line) {
+  if (!in.nextLine(line, MAX_LINE)) return false;
+  for (const std::string& marker : commentMarkers) line = line.substr(0, line.find(marker));
   return true;
 }
 

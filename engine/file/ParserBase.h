@@ -26,11 +26,13 @@ public:
   static void trimWord(std::string& text);
   static std::string popWord(std::string& line, const std::string& specials);
   static long findWord(std::string_view text, std::string_view word, long start);
-  static bool isIntegerText(const std::string& text);
-  static bool isNumberText(const std::string& text);
+  static bool isIntegerText(std::string_view text);
+  static bool isNumberText(std::string_view text);
 
   bool readLine(vemo_TextInput& in, std::string& line);
   bool readStrippedLine(vemo_TextInput& in, std::string& line);
+  // The next line without its comment, as a view valid until the next read.
+  bool nextStrippedLine(vemo_TextInput& in, std::string_view& line);
   bool getNextWord(vemo_TextInput& in, std::string& line, std::string& word, const std::string& blanks);
 
   // Why the last read failed ("line 12: endloop without outer loop"); empty after success.

@@ -68,6 +68,12 @@ void vemo_D3DXFrameAnimation::evaluate(double t) {
 vemo_D3DXFrame::vemo_D3DXFrame(const std::string& frameName) : name(frameName) {}
 vemo_D3DXFrame::~vemo_D3DXFrame() = default;
 
+namespace {
+const char* const FRAME_ROOT = "_D3DXAnimation_root";
+}  // namespace
+
+vemo_D3DXAnimation::vemo_D3DXAnimation() : frameTree_(FRAME_ROOT) {}
+
 vemo_D3DXAnimation::~vemo_D3DXAnimation() = default;
 
 int vemo_D3DXAnimation::addFrame(const std::string& name, int parent, const vemo_GeneralMatrix& transform) {
@@ -75,6 +81,10 @@ int vemo_D3DXAnimation::addFrame(const std::string& name, int parent, const vemo
   auto frame = std::make_unique<vemo_D3DXFrame>(name);
   frame->transformMatrix = transform;
   if (parent >= 0) frame->parentGlobal = &frames_[static_cast<size_t>(parent)]->globalMatrix;
+  vemo_TreeData* node =
+      frameTree_.addNode(parent >= 0 ? frameNodes_[static_cast<size_t>(parent)] : frameTree_.getRoot(), name);
+  frameTree_.setObject(node, frame.get(), false);
+  frameNodes_.push_back(node);
   frames_.push_back(std::move(frame));
   return getFrameCount() - 1;
 }
@@ -90,7 +100,14 @@ int vemo_D3DXAnimation::findFrame(const std::string& name) const {
   return -1;
 }
 
+vemo_D3DXFrame* vemo_D3DXAnimation::getNodeFrame(const vemo_TreeData* node) const {
+  if (!node || !frameTree_.contains(node)) return nullptr;
+  return static_cast<vemo_D3DXFrame*>(node->getObject());
+}
+
 void vemo_D3DXAnimation::clear() {
+  frameTree_.clearTree(FRAME_ROOT);
+  frameNodes_.clear();
   frames_.clear();
   influences_.clear();
 }

@@ -12,6 +12,7 @@
 #include "engine/math/GeneralMatrix.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
+#include "engine/scene/Tree.h"
 
 class vemo_BVHMotion;
 
@@ -48,10 +49,11 @@ public:
   vemo_GeneralMatrix localMatrix;
 };
 
-class vemo_D3DXFrame {
+// A frame is also the payload of its node in the animation's frame tree.
+class vemo_D3DXFrame : public vemo_TreeBaseObject {
 public:
   explicit vemo_D3DXFrame(const std::string& frameName);
-  virtual ~vemo_D3DXFrame();
+  ~vemo_D3DXFrame() override;
 
   std::string name;
   std::unique_ptr<vemo_D3DXSkinData> skinData;
@@ -71,7 +73,7 @@ struct vemo_D3DXSkinMap {
 
 class vemo_D3DXAnimation {
 public:
-  vemo_D3DXAnimation() = default;
+  vemo_D3DXAnimation();
   virtual ~vemo_D3DXAnimation();
   vemo_D3DXAnimation(const vemo_D3DXAnimation&) = delete;
   vemo_D3DXAnimation& operator=(const vemo_D3DXAnimation&) = delete;
@@ -85,6 +87,12 @@ public:
   int findFrame(const std::string& name) const;
   // Drops every frame and influence.
   void clear();
+  // The frame hierarchy of the file: below the root "_D3DXAnimation_root",
+  // one node per frame, named as the frame, under its parent frame's node,
+  // with the frame (owned by the animation) as its payload.
+  const vemo_Tree& getFrameTree() const { return frameTree_; }
+  // The frame of a node of the frame tree; null for the root or another tree's node.
+  vemo_D3DXFrame* getNodeFrame(const vemo_TreeData* node) const;
 
   // Rebuilds the per-vertex influences for vertexCount vertices from the
   // frames' skin data; vertex numbers outside 0 .. vertexCount - 1 are skipped.
@@ -106,5 +114,7 @@ private:
   void poseFrame(vemo_D3DXFrame& frame, double t);
 
   std::vector<std::unique_ptr<vemo_D3DXFrame>> frames_;
+  vemo_Tree frameTree_;
+  std::vector<vemo_TreeData*> frameNodes_;  // per frame
   std::vector<std::vector<vemo_D3DXSkinMap>> influences_;
 };

@@ -14,8 +14,7 @@ bool forElements(const vemo_IDAdmin& ids, int32_t id, const char* method, const 
                  Fn fn) {
   if (id == -1) {
     bool ok = true;
-    for (int32_t i = ids.nextUsedID(0); i >= ids.getFirstID(); i = ids.nextUsedID(i))
-      ok = fn(i) && ok;
+    ids.forEachUsed([&](int32_t i) { ok = fn(i) && ok; });
     return ok;
   }
   if (!ids.existID(id)) {
@@ -71,27 +70,27 @@ void vemo_DataBase::resetExtras(uint8_t type, int32_t id) {
 
 void vemo_DataBase::initVertex(int32_t id) {
   growTo(vertices_, id);
-  vertices_[id] = vemo_VertexData{{0.0, 0.0, 0.0}, 0, 0, 0, 1};
+  vertices_[id] = VERTEX_FRESH;
   resetExtras(ELEMENT_VERTEX, id);
 }
 
 void vemo_DataBase::initHalf(int32_t id) {
   growTo(halves_, id);
   growTo(halfMarks_, id);
-  halves_[id] = vemo_HalfData{0, 0, 0, 0, 0};
+  halves_[id] = HALF_FRESH;
   halfMarks_[id] = 0;
   resetExtras(ELEMENT_HALF, id);
 }
 
 void vemo_DataBase::initEdge(int32_t id) {
   growTo(edges_, id);
-  edges_[id] = vemo_EdgeData{0, 0, 0, 1};
+  edges_[id] = EDGE_FRESH;
   resetExtras(ELEMENT_EDGE, id);
 }
 
 void vemo_DataBase::initLoop(int32_t id) {
   growTo(loops_, id);
-  loops_[id] = vemo_LoopData{0, 0, 0, LOOP_TESSELATE_MODE, 1};
+  loops_[id] = LOOP_FRESH;
   resetExtras(ELEMENT_LOOP, id);
 }
 
@@ -219,10 +218,12 @@ void vemo_DataBase::resize(int32_t vertices, int32_t halves, int32_t edges, int3
   halfIDs_.fill(halves);
   edgeIDs_.fill(edges);
   loopIDs_.fill(loops);
-  for (int32_t id = 1; id <= vertices; ++id) initVertex(id);
-  for (int32_t id = 1; id <= halves; ++id) initHalf(id);
-  for (int32_t id = 1; id <= edges; ++id) initEdge(id);
-  for (int32_t id = 1; id <= loops; ++id) initLoop(id);
+  // The tables fill new slots with fresh records, and clearAll left no extras.
+  vertices_.resize(vertices + 1);
+  halves_.resize(halves + 1);
+  halfMarks_.resize(halves + 1);
+  edges_.resize(edges + 1);
+  loops_.resize(loops + 1);
 }
 
 void vemo_DataBase::clearAll() {
@@ -251,6 +252,9 @@ void vemo_DataBase::clearAll() {
   halfMarks_.resize(1);
   edges_.resize(1);
   loops_.resize(1);
+  vertices_[0] = vemo_VertexData{};
+  edges_[0] = vemo_EdgeData{};
+  loops_[0] = vemo_LoopData{};
 }
 
 void vemo_DataBase::copyFrom(const vemo_DataBase& other) {

@@ -58,6 +58,12 @@ enum : uint8_t {
   LOOP_TESSELATE_MODE = 8,
 };
 
+// The records of a fresh element; every table fills new slots with them.
+constexpr vemo_VertexData VERTEX_FRESH{{0.0, 0.0, 0.0}, 0, 0, 0, 1};
+constexpr vemo_HalfData HALF_FRESH{0, 0, 0, 0, 0};
+constexpr vemo_EdgeData EDGE_FRESH{0, 0, 0, 1};
+constexpr vemo_LoopData LOOP_FRESH{0, 0, 0, LOOP_TESSELATE_MODE, 1};
+
 struct vemo_LoopTessData {
   std::vector<int32_t> vertices;
   std::vector<int32_t> indices;
@@ -201,11 +207,11 @@ private:
   vemo_IDAdmin halfIDs_;
   vemo_IDAdmin edgeIDs_;
   vemo_IDAdmin loopIDs_;
-  vemo_ChunkArray<vemo_VertexData> vertices_;
-  vemo_ChunkArray<vemo_HalfData> halves_;
+  vemo_ChunkArray<vemo_VertexData> vertices_{VERTEX_FRESH};
+  vemo_ChunkArray<vemo_HalfData> halves_{HALF_FRESH};
   vemo_ChunkArray<uint8_t> halfMarks_;
-  vemo_ChunkArray<vemo_EdgeData> edges_;
-  vemo_ChunkArray<vemo_LoopData> loops_;
+  vemo_ChunkArray<vemo_EdgeData> edges_{EDGE_FRESH};
+  vemo_ChunkArray<vemo_LoopData> loops_{LOOP_FRESH};
 
   vemo_SideTable<int32_t> vertexMaterial_{-1};
   vemo_SideTable<int32_t> edgeMaterial_{-1};

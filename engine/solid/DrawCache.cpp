@@ -1,5 +1,25 @@
 #include "engine/solid/DrawCache.h"
 
+void vemo_DrawList::index() const {
+  if (indexed_) return;
+  where_.clear();
+  if (!ids_.empty()) where_.resize(ids_.back() + 1);
+  for (size_t k = 0; k < ids_.size(); ++k) where_[ids_[k]] = static_cast<int32_t>(k + 1);
+  indexed_ = true;
+}
+
+bool vemo_DrawList::contains(int32_t id) const {
+  index();
+  return id > 0 && id < where_.size() && where_[id] > 0;
+}
+
+void vemo_DrawList::assignUsed(const vemo_IDAdmin& admin) {
+  clear();
+  ids_.reserve(static_cast<size_t>(admin.countIDs()));
+  admin.forEachUsed([this](int32_t id) { ids_.push_back(id); });
+  indexed_ = ids_.empty();
+}
+
 void vemo_DrawList::append(int32_t id) {
   remove(id);
   ids_.push_back(id);
@@ -32,6 +52,7 @@ void vemo_DrawList::clear() {
   ids_.clear();
   where_.clear();
   holes_ = 0;
+  indexed_ = true;
 }
 
 vemo_DrawCache::~vemo_DrawCache() = default;
@@ -51,9 +72,7 @@ bool vemo_DrawCache::isLoopListCurrent() const {
 namespace {
 void rebuild(vemo_DrawList& list, const vemo_DataBase* db, const vemo_IDAdmin& (vemo_DataBase::*ids)() const) {
   list.clear();
-  if (!db) return;
-  const vemo_IDAdmin& admin = (db->*ids)();
-  for (int32_t id = admin.nextUsedID(0); id >= 1; id = admin.nextUsedID(id)) list.append(id);
+  if (db) list.assignUsed((db->*ids)());
 }
 }  // namespace
 

@@ -11,12 +11,16 @@
 #include "engine/solid/MassProperty.h"
 
 // IDs in list order. Removal leaves a hole that the next read closes, so
-// taking an element out costs O(1) however long the list is.
+// taking an element out costs O(1) however long the list is. The index of
+// list places by ID is made on the first append, removal or lookup after a
+// rebuild, so a list that is only drawn never pays for it.
 class vemo_DrawList {
 public:
   void append(int32_t id);
   bool remove(int32_t id);
-  bool contains(int32_t id) const { return id > 0 && id < where_.size() && where_[id] > 0; }
+  bool contains(int32_t id) const;
+  // Every ID in use, ascending.
+  void assignUsed(const vemo_IDAdmin& admin);
   const std::vector<int32_t>& ids() const;
   int32_t count() const { return static_cast<int32_t>(ids_.size()) - holes_; }
   void clear();
@@ -25,6 +29,9 @@ private:
   mutable std::vector<int32_t> ids_;       // 0 marks a hole
   mutable vemo_ChunkArray<int32_t> where_;  // list position + 1 by ID, 0 when not listed
   mutable int32_t holes_ = 0;
+  mutable bool indexed_ = true;
+
+  void index() const;
 };
 
 class vemo_DrawCache : public vemo_MassProperty {

@@ -2,6 +2,7 @@
 // Hands out integer IDs from a first ID upwards and takes them back; a new ID
 // is the most recently released one, else one above the highest ever given.
 // Reports nothing: refused requests answer false.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,12 @@ public:
   // The next ID in use above id; first - 1 after the last one.
   int32_t nextUsedID(int32_t id) const;
   int32_t peekNewID() const;
+  // Calls fn with every ID in use, ascending.
+  template <typename Fn>
+  void forEachUsed(Fn fn) const {
+    for (size_t k = 0; k < used_.size(); ++k)
+      if (used_[k]) fn(first_ + static_cast<int32_t>(k));
+  }
   void fill(int32_t n);
 
   int32_t getFirstID() const { return first_; }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/diag/ErrorQueue.h"
+#include "engine/shape/ParserData.h"
 #include "engine/solid/DataBase.h"
 
 namespace {
@@ -23,6 +24,56 @@ uint64_t vemo_IFSetHandle::edgeKey(int32_t a, int32_t b) {
 
 bool vemo_IFSetHandle::buildTopology(const std::vector<vemo_Vector>& positions,
                                      const std::vector<std::vector<int>>& faces, int flag) {
+  return build(vemo_PositionView(positions), vemo_FaceView(faces), flag, nullptr);
+}
+
+bool vemo_IFSetHandle::buildTopology(const vemo_FaceList& list, int flag) {
+  return build(vemo_PositionView(list.positions.data(), list.vertexCount()),
+               vemo_FaceView(list.corners.data(), list.faceStart.data(), list.faceCount()), flag, nullptr);
+}
+
+bool vemo_IFSetHandle::buildTolerant(const std::vector<vemo_Vector>& positions,
+                                     const std::vector<std::vector<int>>& faces, vemo_BuildRepairs& repairs) {
+  return build(vemo_PositionView(positions), vemo_FaceView(faces), 1, &repairs);
+}
+
+bool vemo_IFSetHandle::buildTolerant(const vemo_FaceList& list, vemo_BuildRepairs& repairs) {
+  return build(vemo_PositionView(list.positions.data(), list.vertexCount()),
+               vemo_FaceView(list.corners.data(), list.faceStart.data(), list.faceCount()), 1, &repairs);
+}
+
+bool vemo_IFSetHandle::build(const vemo_PositionView& positions, const vemo_FaceView& faces, int flag,
+                             vemo_BuildRepairs* repairs) {
+  if (!database_) return false;
+  // The bulk build links every half-edge into at most one cycle, each link
+  // both ways, and every edge and vertex to half-edges of its own, so the
+  // database check that follows the element build cannot fail after it (the
+  // tests run the check on bulk builds and compare them with element builds).
+  if (vemo_BulkBuild(*database_, positions, faces).build(flag, repairs)) {
+    if ((flag == 1 || repairs) && !SearchUndefLoop()) {
+      database_->clearAll();
+      return false;
+    }
+    return true;
+  }
+  // Rare: the lists are copied into the nested form the element build reads.
+  std::vector<vemo_Vector> vectors;
+  std::vector<std::vector<int>> nested;
+  if (!positions.vectors) {
+    double p[3];
+    for (size_t k = 0; k < positions.count; ++k) {
+      positions.get(k, p);
+      vectors.emplace_back(p[0], p[1], p[2]);
+    }
+  }
+  if (!faces.nested)
+    for (size_t f = 0; f < faces.count; ++f) nested.emplace_back(faces.face(f), faces.face(f) + faces.size(f));
+  return buildTopologyByElement(positions.vectors ? *positions.vectors : vectors,
+                                faces.nested ? *faces.nested : nested, flag);
+}
+
+bool vemo_IFSetHandle::buildTopologyByElement(const std::vector<vemo_Vector>& positions,
+                                              const std::vector<std::vector<int>>& faces, int flag) {
   if (!database_) return false;
   for (const vemo_Vector& p : positions) database_->newVertex().setPos(p);
   VertexEdges vertexEdges;
@@ -103,20 +154,33 @@ bool vemo_IFSetHandle::DefineNewEH(int fromID, int toID, VertexEdges& vertexEdge
 bool vemo_IFSetHandle::SearchUndefLoop() {
   if (!database_) return false;
   const vemo_IDAdmin& halves = database_->getHalfIDs();
-  // Half-edges without a predecessor, by the vertex they start at: the only
-  // candidates to continue a boundary cycle.
-  std::vector<HalfList> open(slot(database_->getVertexIDs().getHighestID()) + 1);
-  for (int32_t h = halves.nextUsedID(0); h >= 1; h = halves.nextUsedID(h))
-    if (database_->halfData(h).pH == 0) open[slot(database_->halfData(h).v)].push_back(h);
-  for (int32_t h = halves.nextUsedID(0); h >= 1; h = halves.nextUsedID(h)) {
-    if (database_->halfData(h).nH != 0) continue;
+  // Half-edges without a predecessor, by the vertex they start at (one
+  // counting sort): the only candidates to continue a boundary cycle.
+  std::vector<int32_t> start(slot(database_->getVertexIDs().getHighestID()) + 2, 0);
+  bool unchained = false;
+  halves.forEachUsed([&](int32_t h) {
+    const vemo_HalfData& d = database_->halfData(h);
+    if (d.pH == 0) ++start[slot(d.v) + 1];
+    unchained = unchained || d.nH == 0;
+  });
+  if (!unchained) return true;
+  for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+  HalfList open(slot(start.back()));
+  {
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    halves.forEachUsed([&](int32_t h) {
+      if (database_->halfData(h).pH == 0) open[slot(fill[slot(database_->halfData(h).v)]++)] = h;
+    });
+  }
+  for (int32_t h = halves.getFirstID(); h <= halves.getHighestID(); ++h) {
+    if (!halves.existID(h) || database_->halfData(h).nH != 0) continue;
     int32_t c = h;
     do {
       const vemo_EdgeData& e = database_->edgeData(database_->halfData(c).pE);
       const int32_t end = database_->halfData(e.lH == c ? e.rH : e.lH).v;
       int32_t next = 0, count = 0;
-      for (int32_t candidate : open[slot(end)])
-        if (database_->halfData(candidate).pH == 0) {
+      for (int32_t k = start[slot(end)]; k < start[slot(end) + 1]; ++k)
+        if (const int32_t candidate = open[slot(k)]; database_->halfData(candidate).pH == 0) {
           next = candidate;
           ++count;
         }

@@ -5,6 +5,7 @@
 
 #include "engine/diag/ErrorQueue.h"
 #include "engine/shape/PrimitiveMesh.h"
+#include "engine/solid/HalfCycle.h"
 #include "engine/solid/IFSetHandle.h"
 
 namespace {
@@ -73,14 +74,15 @@ vemo_Loop vemo_Modify::dissolveVertex(const vemo_Vertex& v) {
   std::vector<vemo_Loop> loops;
   std::vector<vemo_Edge> edges;
   const vemo_Half start = v.getOneH();
-  vemo_Half h = start;
-  do {
+  vemo_HalfCycle around(*db_, start.handleID(), vemo_HalfCycle::AROUND_VERTEX);
+  for (int32_t id : around) {
+    const vemo_Half h = db_->getHalf(id);
     if (countVertexEdges(h.getPartner().getV()) < 3) return vemo_Loop();
     const vemo_Loop loop = h.getPL();
     if (loop && std::find(loops.begin(), loops.end(), loop) == loops.end()) loops.push_back(loop);
     edges.push_back(h.getPE());
-    h = h.getPartner().getNH();
-  } while (h != start && edges.size() <= static_cast<size_t>(countHalves()));
+  }
+  if (!around.closed()) return vemo_Loop();
   const vemo_Half s = start.getNH();
   for (const vemo_Loop& loop : loops)
     if (!deleteLoop(loop)) return vemo_Loop();
@@ -100,12 +102,8 @@ bool vemo_Modify::ContractEdge(const vemo_Edge& e, const vemo_Vector& position, 
 
   if (!uniteLoop(e)) return false;
   std::vector<vemo_Vertex> neighbours;
-  const vemo_Half start = d.getOneH();
-  vemo_Half h = start;
-  do {
-    neighbours.push_back(h.getPartner().getV());
-    h = h.getPartner().getNH();
-  } while (h != start && neighbours.size() <= static_cast<size_t>(countHalves()));
+  for (int32_t id : vemo_HalfCycle(*db_, d.getOneH().handleID(), vemo_HalfCycle::AROUND_VERTEX))
+    neighbours.push_back(db_->getHalf(id).getPartner().getV());
 
   const vemo_Loop hole = dissolveVertex(d);
   if (!hole || hole != s.getPL()) {

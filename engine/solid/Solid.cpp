@@ -14,9 +14,19 @@ void vemo_Solid::clearSolid(bool clearPaletteToo) {
 
 bool vemo_Solid::buildFromFaces(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces,
                                 const std::vector<int>* materialIDs, int flag) {
+  return build(nullptr, &vertices, &faces, materialIDs, flag);
+}
+
+bool vemo_Solid::buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag) {
+  return build(&list, nullptr, nullptr, materialIDs, flag);
+}
+
+bool vemo_Solid::build(const vemo_FaceList* list, const std::vector<vemo_Vector>* vertices,
+                       const std::vector<std::vector<int>>* faces, const std::vector<int>* materialIDs, int flag) {
   if (!db_) return false;
   clearDrawLists();
-  if (!vemo_IFSetHandle(db_).buildTopology(vertices, faces, flag)) return false;
+  vemo_IFSetHandle builder(db_);
+  if (!(list ? builder.buildTopology(*list, flag) : builder.buildTopology(*vertices, *faces, flag))) return false;
   rebuildDrawLists();
   if (materialIDs && getPaletteSize() > 0) {
     for (size_t i = 0; i < materialIDs->size(); ++i) {

@@ -22,6 +22,7 @@ public:
   // IDs and a palette, loop i + 1 gets the i-th ID.
   bool buildFromFaces(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces,
                       const std::vector<int>* materialIDs, int flag) override;
+  bool buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag) override;
   // Faces hold indices counted from order.
   bool buildFromIndexFaces(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces,
                            int order);
@@ -44,6 +45,8 @@ public:
   bool readDataBlock(const char* data, size_t size, bool withSizes);
 
 private:
+  bool build(const vemo_FaceList* list, const std::vector<vemo_Vector>* vertices,
+             const std::vector<std::vector<int>>* faces, const std::vector<int>* materialIDs, int flag);
   // Clears the solid, runs read on the input, and lists the elements read.
   template <typename Read>
   bool readDataWith(bool withSizes, Read read);

@@ -284,8 +284,10 @@ bool vemo_Window::saveImage(const std::string& fileName, int format, int mode) {
   return snapshot_.writeBMP(fileName.c_str(), false);
 }
 
+// The window's screen area as it is on the screen, whether the window shows
+// there or not; what lies beyond the screen's edges stays clear.
 bool vemo_Window::captureScreen(vemo_Image* image) {
-  if (!shown()) return false;
+  fl_open_display();
   XSync(fl_display, False);
   std::vector<uint8_t> rgba;
   const int width = w(), height = h();

@@ -146,6 +146,9 @@ public:
   virtual SensorStatus smoothSkeletonFrame(SkeletonFrame* frame, const SmoothParameters* parameters) = 0;
   // Stops every sensor; all sensor and stream handles become invalid.
   virtual void shutdown() = 0;
+  // Where the runtime finds the players itself, it learns the empty room
+  // again from the next depth frames; elsewhere nothing happens.
+  virtual void relearnBackground() {}
 };
 
 // The process-wide runtime, built on first use from the settings given to

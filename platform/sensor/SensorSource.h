@@ -30,6 +30,9 @@ class SensorSource {
 public:
   virtual ~SensorSource() = default;
   virtual bool ready() = 0;
+  // False for a source whose depth frames carry no player index and that
+  // delivers no skeletons: the runtime then finds and tracks the players.
+  virtual bool givesSkeletons() const { return false; }
   // Starts delivering the streams that the SENSOR_USE_ flags ask for.
   virtual bool start(uint32_t flags, SensorSink& sink) = 0;
   // No delivery happens after stop returns.

@@ -101,6 +101,7 @@ public:
   ~SimulatedSource() override { stop(); }
 
   bool ready() override { return options_.ready; }
+  bool givesSkeletons() const override { return true; }
 
   bool start(uint32_t flags, SensorSink& sink) override {
     return thread_.start([this, flags, &sink] { run(flags, sink); });

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 
 #include "platform/sensor/FrameQueue.h"
+#include "platform/sensor/PlayerTracking.h"
 
 namespace platform {
 
@@ -28,7 +30,13 @@ public:
     if (refs_ == 0 || initialized_) return SENSOR_FAILED;
     if (flags == 0 || (flags & ~KNOWN_FLAGS) != 0) return SENSOR_INVALID_ARGUMENT;
     flags_ = flags;
-    if (!source_->start(flags, *this)) return SENSOR_FAILED;
+    // Skeletons of the runtime's own making need the depth frames.
+    uint32_t sourceFlags = flags;
+    if (!source_->givesSkeletons()) {
+      players_ = std::make_unique<PlayerTracking>();
+      if (flags & SENSOR_USE_SKELETON) sourceFlags |= SENSOR_USE_DEPTH_AND_PLAYER_INDEX;
+    }
+    if (!source_->start(sourceFlags, *this)) return SENSOR_FAILED;
     initialized_ = true;
     return SENSOR_OK;
   }
@@ -67,7 +75,18 @@ public:
   }
 
   void deliverColor(uint32_t frameNumber, const Fill& fill) override { deliver(colorQueue_, frameNumber, fill); }
-  void deliverDepth(uint32_t frameNumber, const Fill& fill) override { deliver(depthQueue_, frameNumber, fill); }
+  void deliverDepth(uint32_t frameNumber, const Fill& fill) override {
+    if (!players_) {
+      deliver(depthQueue_, frameNumber, fill);
+      return;
+    }
+    uint8_t* pixels = players_->frame();
+    fill(pixels);
+    SkeletonFrame skeletons;
+    players_->process(frameNumber, skeletons);
+    deliverSkeleton(skeletons);
+    deliver(depthQueue_, frameNumber, [pixels](uint8_t* out) { std::memcpy(out, pixels, size_t(DEPTH_PITCH) * DEPTH_HEIGHT); });
+  }
 
   void deliverSkeleton(const SkeletonFrame& frame) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -112,6 +131,10 @@ public:
 
   bool isDefaultCandidate() const { return refs_ > 0 && initialized_; }
 
+  void relearnBackground() {
+    if (players_) players_->relearnBackground();
+  }
+
 private:
   void deliver(std::unique_ptr<FrameQueue>& queue, uint32_t frameNumber, const Fill& fill) {
     FrameQueue* target;
@@ -129,6 +152,7 @@ private:
   }
 
   std::unique_ptr<SensorSource> source_;
+  std::unique_ptr<PlayerTracking> players_;  // set before the source starts
   uint32_t refs_ = 1;
   uint32_t flags_ = 0;
   bool initialized_ = false;
@@ -203,12 +227,16 @@ SensorStatus StreamingRuntime::nextSkeletonFrame(uint32_t timeoutMs, SkeletonFra
   return sensor->nextSkeletonFrame(timeoutMs, frame);
 }
 
-// The simulated skeleton moves smoothly and libfreenect tracks none, so the
-// positions are kept as delivered; only the arguments are checked.
-SensorStatus StreamingRuntime::smoothSkeletonFrame(SkeletonFrame* frame, const SmoothParameters*) {
-  return frame == nullptr ? SENSOR_INVALID_ARGUMENT : SENSOR_OK;
+SensorStatus StreamingRuntime::smoothSkeletonFrame(SkeletonFrame* frame, const SmoothParameters* parameters) {
+  if (frame == nullptr) return SENSOR_INVALID_ARGUMENT;
+  return smoother_.smooth(*frame, parameters != nullptr ? *parameters : DEFAULT_SMOOTHING) ? SENSOR_OK
+                                                                                          : SENSOR_INVALID_ARGUMENT;
 }
 
 void StreamingRuntime::shutdown() { sensors_.clear(); }
+
+void StreamingRuntime::relearnBackground() {
+  for (auto& sensor : sensors_) sensor->relearnBackground();
+}
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // The runtime built on a backend of frame sources: sensor objects with
 // reference counts, two image streams per sensor, the default sensor's
-// skeleton frames. Sensors keep their memory until shutdown, so a released
+// skeleton frames, found and tracked by the runtime for sources that give
+// none (PlayerTracking.h), and their smoothing. Sensors keep their memory until shutdown, so a released
 // sensor handle never dangles before then. Call it from one thread; only the
 // sources deliver from their own.
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/sensor/SensorSource.h"
+#include "platform/sensor/SkeletonSmoother.h"
 
 namespace platform {
 
@@ -30,6 +32,7 @@ public:
   SensorStatus nextSkeletonFrame(uint32_t timeoutMs, SkeletonFrame* frame) override;
   SensorStatus smoothSkeletonFrame(SkeletonFrame* frame, const SmoothParameters* parameters) override;
   void shutdown() override;
+  void relearnBackground() override;
 
   class SourceSensor;
 
@@ -39,6 +42,7 @@ private:
 
   std::unique_ptr<SensorBackend> backend_;
   std::vector<std::unique_ptr<SourceSensor>> sensors_;
+  SkeletonSmoother smoother_;
 };
 
 }  // namespace platform

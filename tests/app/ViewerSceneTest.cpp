@@ -977,7 +977,9 @@ TEST(ViewerScene, AReplayedRecordingShowsThePeopleWhoWalkInInTheirPlayersColours
   const uint32_t windowMs = platform::timeGetTime() - started;
   std::vector<int> box1Places;  // where box 1 stood in the shots with both boxes numbered
   bool lastShows = false;
-  for (uint32_t start = platform::timeGetTime(); !lastShows && platform::timeGetTime() - start < 60000;) {
+  // The replay finds and tracks the players on its own thread; a loaded
+  // machine starves it, so the 26 s recording may take several times its length.
+  for (uint32_t start = platform::timeGetTime(); !lastShows && platform::timeGetTime() - start < 180000;) {
     Shot shot;
     if (!x.capture(window, shot.rgb, shot.w, shot.h) || shot.w != WINDOW_W || shot.h != WINDOW_H) {
       platform::sleepMs(100);

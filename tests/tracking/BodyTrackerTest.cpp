@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tracking/BodyFigure.h"
+#include "support/BodyFigure.h"
 #include "tracking/BodyTracker.h"
 
 using namespace vemotrack;

@@ -1,9 +1,10 @@
 // Building a closed genus-0 triangle surface (a subdivided icosahedron of
 // about a million triangles) through the Euler operations of vemo_Operation,
 // against OpenMesh's TriMesh built from the same vertex and face lists. Each
-// iteration builds both, in alternating order, timing each on the thread's CPU
-// clock and measuring each one's peak heap growth; the ratios ours / OpenMesh
-// are listed at the end.
+// iteration builds and destroys both, in alternating order, timing each on the
+// thread's CPU clock and measuring each one's peak heap growth; the medians
+// of every benchmark's figures and ratios ours / OpenMesh are listed at the end.
+// This file also holds the heap accounting and the surface of all solid benchmarks.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "SolidBench.h"
 #include "engine/solid/Operation.h"
 
 #ifdef VEMO_HAVE_OPENMESH
@@ -29,21 +31,21 @@
 
 // ---- heap accounting: every operator new/delete of this program is counted
 
-namespace {
-size_t heapNow = 0;
-size_t heapPeak = 0;
+size_t benchHeapNow = 0;
+size_t benchHeapPeak = 0;
 
+namespace {
 void* counted(size_t n) {
   void* p = std::malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
-  heapNow += malloc_usable_size(p);
-  if (heapNow > heapPeak) heapPeak = heapNow;
+  benchHeapNow += malloc_usable_size(p);
+  if (benchHeapNow > benchHeapPeak) benchHeapPeak = benchHeapNow;
   return p;
 }
 
 void uncounted(void* p) {
   if (!p) return;
-  heapNow -= malloc_usable_size(p);
+  benchHeapNow -= malloc_usable_size(p);
   std::free(p);
 }
 }  // namespace
@@ -64,12 +66,6 @@ void operator delete(void* p, size_t) noexcept { uncounted(p); }
 void operator delete[](void* p, size_t) noexcept { uncounted(p); }
 
 namespace {
-
-struct Surface {
-  std::vector<std::array<double, 3>> positions;
-  std::vector<std::array<int32_t, 3>> faces;  // counter-clockwise seen from outside, 0-based
-};
-
 // An icosahedron with every triangle split into four, level times, on the unit sphere.
 Surface icosphere(int level) {
   const double t = (1.0 + std::sqrt(5.0)) / 2.0;
@@ -107,10 +103,14 @@ Surface icosphere(int level) {
   return s;
 }
 
+}  // namespace
+
 const Surface& surface() {
-  static const Surface s = icosphere(8);  // 1,310,720 triangles
+  static const Surface s = icosphere(8);
   return s;
 }
+
+namespace {
 
 // Builds the surface with the Euler operations alone. Every vertex first; then
 // every edge, each inserted around both of its vertices right after the
@@ -215,33 +215,6 @@ struct OpenMeshBuild {
 };
 #endif
 
-double threadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-struct Measured {
-  double seconds = 0;
-  double peakBytes = 0;
-};
-
-// Builds, checks and destroys one structure; time and peak heap growth of the build.
-template <typename Build, typename Verify>
-Measured measure(Verify verify) {
-  const Surface& s = surface();
-  const size_t base = heapNow;
-  heapPeak = heapNow;
-  const double start = threadSeconds();
-  Build* built = new Build(s);
-  Measured m;
-  m.seconds = threadSeconds() - start;
-  m.peakBytes = double(heapPeak - base);
-  verify(*built);
-  delete built;
-  return m;
-}
-
 void verifyEuler(benchmark::State& state, EulerBuild& b) {
   const Surface& s = surface();
   const int32_t v = b.db.countVertices(), e = b.db.countEdges(), f = b.db.countLoops();
@@ -249,63 +222,41 @@ void verifyEuler(benchmark::State& state, EulerBuild& b) {
     state.SkipWithError("the Euler build is not the closed surface");
 }
 
-void buildBoth(benchmark::State& state) {
+void eulerBuild(benchmark::State& state) {
   Measured ours, theirs;
-  bool oursFirst = true;
-  int n = 0;
-  for (auto _ : state) {
-    auto runOurs = [&] {
-      const Measured m = measure<EulerBuild>([&](EulerBuild& b) { verifyEuler(state, b); });
-      ours.seconds += m.seconds;
-      ours.peakBytes = std::max(ours.peakBytes, m.peakBytes);
-    };
-    auto runTheirs = [&] {
+  interleave(
+      state,
+      [&] {
+        ours.add(measureBuild([] { return new EulerBuild(surface()); },
+                              [&](EulerBuild& b) { verifyEuler(state, b); }));
+      },
+      [&] {
 #ifdef VEMO_HAVE_OPENMESH
-      const Measured m = measure<OpenMeshBuild>([&](OpenMeshBuild& b) {
-        if (b.mesh.n_faces() != surface().faces.size()) state.SkipWithError("OpenMesh lost faces");
+        theirs.add(measureBuild([] { return new OpenMeshBuild(surface()); }, [&](OpenMeshBuild& b) {
+          if (b.mesh.n_faces() != surface().faces.size()) state.SkipWithError("OpenMesh lost faces");
+        }));
+#endif
       });
-      theirs.seconds += m.seconds;
-      theirs.peakBytes = std::max(theirs.peakBytes, m.peakBytes);
-#endif
-    };
-    if (oursFirst) {
-      runOurs();
-      runTheirs();
-    } else {
-      runTheirs();
-      runOurs();
-    }
-    oursFirst = !oursFirst;
-    ++n;
-  }
   state.counters["triangles"] = double(surface().faces.size());
-  state.counters["euler_s"] = ours.seconds / n;
-  state.counters["euler_MB"] = ours.peakBytes / 1e6;
-#ifdef VEMO_HAVE_OPENMESH
-  state.counters["openmesh_s"] = theirs.seconds / n;
-  state.counters["openmesh_MB"] = theirs.peakBytes / 1e6;
-  state.counters["time_ratio"] = ours.seconds / theirs.seconds;
-  state.counters["memory_ratio"] = ours.peakBytes / theirs.peakBytes;
-#endif
+  reportPair(state, "euler", ours, "openmesh", theirs);
 }
 
-BENCHMARK(buildBoth)->Iterations(2)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(eulerBuild)->Iterations(2)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Console output as usual, then the median figures.
+// Console output as usual, then the median figures of every benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.aggregate_name == "median") median_ = run.counters;
+      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.counters;
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nClosed surface build, median of 3 (thread CPU time, peak heap growth):\n");
-    for (const char* key : {"triangles", "euler_s", "openmesh_s", "time_ratio", "euler_MB",
-                            "openmesh_MB", "memory_ratio"}) {
-      auto found = median_.find(key);
-      if (found != median_.end()) std::printf("  %-13s %.3f\n", key, found->second.value);
+    for (const auto& [name, counters] : medians_) {
+      std::printf("\n%s, median of repetitions (thread CPU seconds incl. destruction, peak heap MB):\n",
+                  name.c_str());
+      for (const auto& [key, counter] : counters) std::printf("  %-18s %.3f\n", key.c_str(), counter.value);
     }
 #ifndef VEMO_HAVE_OPENMESH
     std::printf("  OpenMesh was not found at build time: no reference figures.\n");
@@ -313,9 +264,21 @@ public:
   }
 
 private:
-  benchmark::UserCounters median_;
+  std::map<std::string, benchmark::UserCounters> medians_;
 };
 }  // namespace
+
+void reportPair(benchmark::State& state, const std::string& ours, const Measured& o, const std::string& ref,
+                const Measured& r) {
+  const double n = double(state.iterations());
+  state.counters[ours + "_s"] = o.seconds / n;
+  state.counters[ours + "_MB"] = o.peakBytes / 1e6;
+  if (r.seconds <= 0) return;
+  state.counters[ref + "_s"] = r.seconds / n;
+  state.counters[ref + "_MB"] = r.peakBytes / 1e6;
+  state.counters["time_ratio"] = o.seconds / r.seconds;
+  if (r.peakBytes > 0) state.counters["memory_ratio"] = o.peakBytes / r.peakBytes;
+}
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -300,3 +300,70 @@ TEST(D3DXParser, ShapeParserPrintsItsLists) {
       "t[0]\t= (0.500000, 0.750000)", "mSize = 1", "m[0]\t = 0"};
   EXPECT_EQ(messages, expected);
 }
+
+namespace {
+// The names of a node's children in order.
+std::vector<std::string> childNames(const vemo_TreeData* node) {
+  std::vector<std::string> names;
+  for (const vemo_TreeData* child : node->getChildren()) names.push_back(child->getName());
+  return names;
+}
+}  // namespace
+
+// Root holds Shifted and Still, Still holds Tip; the mesh sits in Root.
+TEST(D3DXParser, TheFrameHierarchyIsATreeWalkableByNameAndParent) {
+  const std::string text =
+      xfile(frame("Root", IDENTITY, frame("Shifted", SHIFT_X2) + frame("Still", IDENTITY, frame("Tip", SHIFT_X2)) +
+                                        mesh()));
+  vemo_IndexFaceSet faceSet;
+  ASSERT_TRUE(readInto(faceSet, text));
+  const vemo_D3DXAnimation& animation = *faceSet.getAnimation();
+  const vemo_Tree& tree = animation.getFrameTree();
+  EXPECT_EQ(tree.getRoot()->getName(), "_D3DXAnimation_root");
+  EXPECT_EQ(animation.getNodeFrame(tree.getRoot()), nullptr);
+  EXPECT_EQ(childNames(tree.getRoot()), (std::vector<std::string>{"Root"}));
+  EXPECT_EQ(childNames(tree.findByName("Root")), (std::vector<std::string>{"Shifted", "Still"}));
+  const vemo_TreeData* tip = tree.findByName("Tip");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->getParent()->getName(), "Still");
+  EXPECT_EQ(tip->getDepth(), 3);
+  // Each node carries its frame, the same object the frame list holds.
+  EXPECT_EQ(animation.getNodeFrame(tip), animation.getFrame(animation.findFrame("Tip")));
+  EXPECT_DOUBLE_EQ(animation.getNodeFrame(tip)->transformMatrix.m[3], 2.0);
+  vemo_Tree other("other");
+  EXPECT_EQ(animation.getNodeFrame(other.addNode(other.getRoot(), "Tip")), nullptr);
+
+  // A second read starts a new tree.
+  ASSERT_TRUE(readInto(faceSet, twoBones()));
+  EXPECT_EQ(tree.getNodeList().size(), 4u);
+  EXPECT_EQ(tree.findByName("Tip"), nullptr);
+  faceSet.getAnimation()->clear();
+  EXPECT_EQ(tree.getNodeList().size(), 1u);
+}
+
+TEST(D3DXParser, EveryChunkIsANodeOfTheChunkTree) {
+  const std::string text = xfile("Header {\n 1;\n 0;\n 1;\n}\n" +
+                                 frame("Root", SHIFT_X2, mesh(" MeshTextureCoords {\n  4;\n  0;0;,\n  1;0;,\n  1;1;,\n"
+                                                              "  0;1;;\n }\n")));
+  FaceCollector target;
+  vemo_D3DXParser parser;
+  parser.setTarget(&target);
+  ASSERT_TRUE(parser.readD3DXData(text.data(), text.size(), "", -1));
+  const vemo_Tree& tree = parser.getChunkTree();
+  EXPECT_EQ(tree.getRoot()->getName(), "_D3DXParser_root");
+  EXPECT_EQ(childNames(tree.getRoot()), (std::vector<std::string>{"Header", "Frame"}));
+  const vemo_TreeData* root = tree.getRoot()->getChildren()[1];
+  EXPECT_EQ(childNames(root), (std::vector<std::string>{"FrameTransformMatrix", "Mesh"}));
+  const auto* frameProperties = dynamic_cast<const vemo_D3DXPropertyList*>(root->getObject());
+  ASSERT_NE(frameProperties, nullptr);
+  EXPECT_EQ(frameProperties->templateName, "Frame");
+  EXPECT_EQ(frameProperties->objectName, "Root");
+  EXPECT_DOUBLE_EQ(frameProperties->matrix.m[3], 2.0);
+  EXPECT_FALSE(frameProperties->flag);
+  const vemo_TreeData* meshNode = root->getChildren()[1];
+  const auto* meshProperties = dynamic_cast<const vemo_D3DXPropertyList*>(meshNode->getObject());
+  ASSERT_NE(meshProperties, nullptr);
+  EXPECT_EQ(meshProperties->objectName, "body");
+  EXPECT_TRUE(meshProperties->flag);
+  EXPECT_EQ(childNames(meshNode), (std::vector<std::string>{"MeshTextureCoords"}));
+}

@@ -323,7 +323,7 @@ TEST(MQOReaderTest, SeamsSplitIntoOneVertexPerCoordinate) {
     if (!split) continue;
     std::vector<std::vector<vemo_TexCoord>> seen(target.vertices.size());
     for (size_t f = 0; f < target.faces.size(); ++f)
-      for (size_t k = 0; k < 3; ++k) seen[size_t(target.faces[f][k] - 1)].push_back(parser.getFaceTexCoords()[f][k]);
+      for (size_t k = 0; k < 3; ++k) seen[size_t(target.faces[f][k] - 1)].push_back(parser.getCornerCoords()[3 * f + k]);
     for (const std::vector<vemo_TexCoord>& coords : seen)
       for (const vemo_TexCoord& c : coords) {
         EXPECT_EQ(c.s, coords[0].s);

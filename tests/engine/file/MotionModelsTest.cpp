@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "engine/file/BVHMotion.h"
@@ -34,6 +35,44 @@ std::vector<std::string> outputLines(const std::string& command) {
   while (std::fgets(line, sizeof line, p)) lines.emplace_back(line);
   pclose(p);
   return lines;
+}
+
+// `assimp info -r` draws its node tree one node a line, two drawing characters
+// ("├╴", "│ ", "└╴", "  ") a level; name -> parent name, the top node's
+// children under "".
+std::vector<std::pair<std::string, std::string>> assimpNodeParents(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> parents;
+  std::vector<std::string> open;  // the names along the current path, by depth
+  bool inTree = false;
+  for (std::string line : outputLines("assimp info '" + path + "' -r")) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line == "Node hierarchy:") {
+      inTree = true;
+      continue;
+    }
+    if (!inTree || line.empty()) continue;
+    size_t at = 0, glyphs = 0;
+    while (at < line.size() && (line[at] == ' ' || static_cast<unsigned char>(line[at]) == 0xE2)) {
+      at += line[at] == ' ' ? 1 : 3;
+      ++glyphs;
+    }
+    std::string name = line.substr(at);
+    const size_t mesh = name.find(" (mesh");
+    if (mesh != std::string::npos) name.erase(mesh);
+    const size_t depth = glyphs / 2;
+    open.resize(depth);
+    parents.emplace_back(name, depth == 0 ? std::string("-") : depth == 1 ? std::string() : open[depth - 1]);
+    open.push_back(name);
+  }
+  return parents;
+}
+
+// The .x file's mesh into the target and its frames into the animation.
+bool readX(const std::string& path, FaceCollector& target, vemo_D3DXAnimation& animation) {
+  vemo_D3DXParser parser;
+  parser.setTarget(&target);
+  parser.setAnimation(&animation);
+  return parser.ReadData(path, "", -1);
 }
 
 struct MeshCounts {
@@ -179,10 +218,7 @@ TEST_F(MotionModelsTest, AnimatedXFramesAgree) {
     const std::string path = MODELS + "X/" + name;
     FaceCollector target;
     vemo_D3DXAnimation animation;
-    vemo_D3DXParser parser;
-    parser.setTarget(&target);
-    parser.setAnimation(&animation);
-    ASSERT_TRUE(parser.ReadData(path, "", -1)) << name;
+    ASSERT_TRUE(readX(path, target, animation)) << name;
     int animated = 0;
     for (int f = 0; f < animation.getFrameCount(); ++f) animated += animation.getFrame(f)->animation != nullptr;
     EXPECT_EQ(animated, assimpFirstAnimation(path).channels) << name;
@@ -226,5 +262,28 @@ TEST_F(MotionModelsTest, BinaryAndCompressedXAreRefusedWithAReason) {
     EXPECT_EQ(parser.getFailure(), c.reason) << c.file;
     EXPECT_TRUE(onlyError(capture, "vemo_D3DXParser", "ReadData", 9, "")) << c.file;
     EXPECT_EQ(faceSet.getVertexCount(), 26) << c.file;
+  }
+}
+
+// Every frame sits in the frame tree under the frame assimp names as its
+// parent node (assimp's top node standing for the tree's root).
+TEST_F(MotionModelsTest, FrameTreeParentsAgree) {
+  for (const char* name : {"anim_test.x", "Testwuson.X", "BCN_Epileptic.X"}) {
+    SCOPED_TRACE(name);
+    const std::string path = MODELS + "X/" + name;
+    FaceCollector target;
+    vemo_D3DXAnimation animation;
+    ASSERT_TRUE(readX(path, target, animation));
+    ASSERT_GT(animation.getFrameCount(), 1);
+    const vemo_Tree& tree = animation.getFrameTree();
+    int compared = 0;
+    for (const auto& [node, parent] : assimpNodeParents(path)) {
+      const vemo_TreeData* ours = tree.findByName(node);
+      if (!ours) continue;
+      const vemo_TreeData* ourParent = ours->getParent();
+      EXPECT_EQ(ourParent == tree.getRoot() ? std::string() : ourParent->getName(), parent) << node;
+      ++compared;
+    }
+    EXPECT_EQ(compared, animation.getFrameCount());
   }
 }

@@ -81,3 +81,67 @@ TEST(TextInputTest, SizeAndOffsetFollowTheLinesHandedOut) {
   }
   std::remove(path.c_str());
 }
+
+TEST(TextInputTest, ALineOfExactlyTheLimitTakesItsLineFeed) {
+  const std::string text = "abc\ndefg\nh";
+  vemo_TextInput in(text.data(), text.size());
+  std::vector<int> numbers;
+  EXPECT_EQ(allLines(in, 3, &numbers), (std::vector<std::string>{"abc", "def", "g", "h"}));
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 2, 3}));
+}
+
+// Binary fields and lines mixed, from memory, a file, a stream opened part way
+// and a pipe, must give the same bytes and the same remaining counts.
+TEST(TextInputTest, FieldsAndLinesAgreeOverEverySource) {
+  std::string text = "skip\nhead line\n";
+  for (int i = 0; i < 300000; ++i) text += static_cast<char>('A' + i % 26);
+  text += "\ntail";
+  const std::string body = text.substr(5);
+  const std::string path = ::testing::TempDir() + "textinput_fields.bin";
+  ASSERT_TRUE(writeFile(path, text));
+
+  const auto check = [&](vemo_TextInput& in, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(in.remaining(), body.size());
+    std::string_view line;
+    ASSERT_TRUE(in.nextLine(line, 100));
+    EXPECT_EQ(line, "head line");
+    const char* peeked = in.peek(4);
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_EQ(std::string(peeked, 4), "ABCD");
+    std::string field(250000, '\0');
+    ASSERT_TRUE(in.read(field.data(), field.size()));
+    EXPECT_EQ(field, body.substr(10, field.size()));
+    EXPECT_EQ(in.remaining(), body.size() - 10 - field.size());
+    std::string rest(in.remaining() + 1, '\0');
+    EXPECT_FALSE(in.read(rest.data(), rest.size()));
+    EXPECT_EQ(in.peek(rest.size()), nullptr);
+    rest.pop_back();
+    ASSERT_TRUE(in.read(rest.data(), rest.size()));
+    EXPECT_EQ(rest, body.substr(10 + field.size()));
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_FALSE(in.nextLine(line, 100));
+  };
+  vemo_TextInput memory(body.data(), body.size());
+  check(memory, "memory");
+
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(std::fseek(fp, 5, SEEK_SET), 0);
+  vemo_TextInput stream;
+  stream.openStream(fp);
+  check(stream, "stream from an offset");
+  stream.rewind();
+  std::string_view line;
+  ASSERT_TRUE(stream.nextLine(line, 100));
+  EXPECT_EQ(line, "head line");
+  std::fclose(fp);
+
+  FILE* pipe = popen(("tail -c +6 " + path).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  vemo_TextInput piped;
+  piped.openStream(pipe);
+  check(piped, "pipe");
+  pclose(pipe);
+  std::remove(path.c_str());
+}

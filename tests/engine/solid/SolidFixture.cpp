@@ -1,6 +1,10 @@
 #include "SolidFixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 vemo_Loop SolidFixture::polygon(const std::vector<vemo_Vector>& points, std::vector<vemo_Half>* out) {
@@ -102,4 +106,36 @@ int32_t twiceGenus(const vemo_DataBase& db) {
   const int32_t chi = db.countVertices() - db.countEdges() + cycles + isolated;
   const int32_t twice = 2 * components - chi;
   return (twice >= 0 && twice % 2 == 0) ? twice : -1;
+}
+
+vemo_PrimitiveMesh subdividedIcosahedron(int levels) {
+  const double t = (1.0 + std::sqrt(5.0)) / 2.0;
+  vemo_PrimitiveMesh mesh;
+  mesh.vertices = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                   {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  mesh.faces = {{1, 12, 6}, {1, 6, 2}, {1, 2, 8},  {1, 8, 11}, {1, 11, 12}, {2, 6, 10}, {6, 12, 5},
+                {12, 11, 3}, {11, 8, 7}, {8, 2, 9}, {4, 10, 5}, {4, 5, 3},   {4, 3, 7},  {4, 7, 9},
+                {4, 9, 10}, {5, 10, 6}, {3, 5, 12}, {7, 3, 11}, {9, 7, 8},   {10, 9, 2}};
+  for (int level = 0; level < levels; ++level) {
+    std::map<std::pair<int, int>, int> middle;
+    auto midpoint = [&](int a, int b) {
+      auto key = std::make_pair(std::min(a, b), std::max(a, b));
+      auto found = middle.find(key);
+      if (found != middle.end()) return found->second;
+      vemo_Vector m = (mesh.vertices[a - 1] + mesh.vertices[b - 1]) * 0.5;
+      m.normalize();
+      mesh.vertices.push_back(m);
+      return middle[key] = static_cast<int>(mesh.vertices.size());
+    };
+    std::vector<std::vector<int>> finer;
+    for (const auto& f : mesh.faces) {
+      int ab = midpoint(f[0], f[1]), bc = midpoint(f[1], f[2]), ca = midpoint(f[2], f[0]);
+      finer.push_back({f[0], ab, ca});
+      finer.push_back({f[1], bc, ab});
+      finer.push_back({f[2], ca, bc});
+      finer.push_back({ab, bc, ca});
+    }
+    mesh.faces = finer;
+  }
+  return mesh;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/shape/PrimitiveMesh.h"
 #include "engine/solid/Operation.h"
 
 struct SolidFixture {
@@ -31,3 +32,6 @@ std::string auditSolid(const vemo_DataBase& db);
 // V - E + (cycles + isolated vertices) = 2 (components - genus); returns 2 * genus,
 // or -1 when the relation has no non-negative even solution.
 int32_t twiceGenus(const vemo_DataBase& db);
+
+// An icosahedron with every triangle split into four, `levels` times; 1-based faces.
+vemo_PrimitiveMesh subdividedIcosahedron(int levels);

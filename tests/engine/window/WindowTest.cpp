@@ -193,3 +193,38 @@ TEST_F(ShownWindow, FrameModeThrottlesRedrawRequests) {
   EXPECT_GE(made, 4);
   EXPECT_LE(made, 16);
 }
+
+// The screen copy takes what the screen shows over the window's area and
+// leaves clear (alpha 0) what lies beyond the screen's right edge.
+TEST_F(ShownWindow, ScreenCaptureOfAWindowPastTheEdgeKeepsTheVisiblePart) {
+  const int screenWidth = DisplayWidth(fl_display, DefaultScreen(fl_display));
+  outer->position(screenWidth - 100, OUTER_Y);
+  pumpEvents(0.3);
+  const int visible = screenWidth - window->x_root();
+  ASSERT_GT(visible, 0);
+  ASSERT_LT(visible, window->w());
+  vemo_Image image;
+  ASSERT_TRUE(window->snapImage(&image, CAPTURE_SCREEN));
+  ASSERT_EQ(image.getWidth(), window->w());
+  ASSERT_EQ(image.getHeight(), window->h());
+  for (int x : {0, visible - 1, visible, window->w() - 1})
+    for (int y : {0, window->h() - 1}) {
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      EXPECT_EQ(image.getA(x, y), x < visible ? 255 : 0);
+      if (x >= visible) {
+        EXPECT_EQ(image.getR(x, y) + image.getG(x, y) + image.getB(x, y), 0);
+      }
+    }
+}
+
+TEST(Window, ScreenCaptureOfAWindowNotShownCopiesItsScreenArea) {
+  if (!lockDisplay()) GTEST_FAIL() << "no DISPLAY: run the tests under xvfb-run";
+  vemo_Window hidden(10, 20, 64, 48, "hidden");
+  vemo_Image image;
+  ASSERT_TRUE(hidden.snapImage(&image, CAPTURE_SCREEN));
+  ASSERT_EQ(image.getWidth(), 64);
+  ASSERT_EQ(image.getHeight(), 48);
+  EXPECT_EQ(image.getA(0, 0), 255);
+  EXPECT_EQ(image.getA(63, 47), 255);
+  EXPECT_FALSE(hidden.snapImage(nullptr, CAPTURE_SCREEN));
+}

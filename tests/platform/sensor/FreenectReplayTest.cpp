@@ -125,10 +125,13 @@ TEST(FreenectReplayChild, ReadsTheRecording) {
   ASSERT_GE(colorFrames.size(), 2u);
   EXPECT_EQ(std::vector<uint32_t>(depthFrames.end() - 2, depthFrames.end()), lastTwo);
   EXPECT_EQ(std::vector<uint32_t>(colorFrames.end() - 2, colorFrames.end()), lastTwo);
-  // After the recording's end nothing signals again, and there never are skeletons.
+  // After the recording's end nothing signals again. The runtime made a
+  // skeleton frame of each depth frame, with nobody in it while it learns the room.
   EXPECT_EQ(waitForEvent(colorEvent, 300), WAIT_TIMED_OUT);
-  EXPECT_EQ(waitForEvent(skeletonEvent, 0), WAIT_TIMED_OUT);
+  EXPECT_EQ(waitForEvent(skeletonEvent, 0), WAIT_SIGNALLED);
   SkeletonFrame skeleton;
-  EXPECT_LT(runtime.nextSkeletonFrame(0, &skeleton), 0);
+  ASSERT_EQ(runtime.nextSkeletonFrame(0, &skeleton), SENSOR_OK);
+  EXPECT_EQ(skeleton.frameNumber, RECORDED_FRAMES - 1);
+  for (const SkeletonRecord& record : skeleton.skeletons) EXPECT_EQ(record.trackingState, SKELETON_NOT_TRACKED);
   runtime.shutdown();
 }

@@ -196,12 +196,16 @@ TEST_F(Recording, ReplaysEveryFrameAsRecordedAndSaysWhenItEnds) {
   const int colorFrames = streams.takeAll(streams.color, streams.colorEvent, [](int n, const uint8_t* bits) {
     EXPECT_TRUE(colorIsFrame(n, bits)) << "colour frame " << n;
   });
+  // A skeleton frame came with each depth frame, nobody in it while the room is learnt.
+  EXPECT_EQ(waitForEvent(streams.skeletonEvent, 0), WAIT_SIGNALLED);
+  SkeletonFrame skeleton;
+  EXPECT_EQ(streams.runtime.nextSkeletonFrame(0, &skeleton), SENSOR_OK);
+  for (const SkeletonRecord& record : skeleton.skeletons) EXPECT_EQ(record.trackingState, SKELETON_NOT_TRACKED);
   streams.runtime.shutdown();
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(depthFrames, RECORDED_FRAMES);
   EXPECT_EQ(colorFrames, RECORDED_FRAMES);
   EXPECT_EQ(out, "End of recording " + folder + ": 6 frames shown.\n");
-  EXPECT_EQ(waitForEvent(streams.skeletonEvent, 0), WAIT_TIMED_OUT);
 }
 
 TEST_F(Recording, SkipsDamagedAndMissingFilesNamingEach) {

@@ -1,4 +1,4 @@
-#include "tracking/BodyFigure.h"
+#include "support/BodyFigure.h"
 
 #include <algorithm>
 #include <cmath>
