@@ -65,19 +65,25 @@ struct ReplayStreams {
     runtime.shutdown();
     for (EventHandle event : {skeletonEvent, colorEvent, depthEvent}) closeEvent(event);
   }
-  void open() {
+  // The viewer asks for all three; a program may ask for fewer.
+  void open(uint32_t flags = SENSOR_USE_DEPTH_AND_PLAYER_INDEX | SENSOR_USE_COLOR | SENSOR_USE_SKELETON) {
     int count = 0;
     ASSERT_EQ(runtime.sensorCount(&count), SENSOR_OK);
     ASSERT_EQ(count, 1);
     ASSERT_EQ(runtime.createSensor(0, &sensor), SENSOR_OK);
-    ASSERT_EQ(sensor->initialize(SENSOR_USE_DEPTH_AND_PLAYER_INDEX | SENSOR_USE_COLOR | SENSOR_USE_SKELETON),
-              SENSOR_OK);
-    ASSERT_EQ(sensor->enableSkeletonTracking(skeletonEvent, 0), SENSOR_OK);
-    ASSERT_EQ(sensor->openImageStream(IMAGE_TYPE_COLOR, IMAGE_RESOLUTION_640x480, 0, 4, colorEvent, &color),
-              SENSOR_OK);
-    ASSERT_EQ(runtime.openImageStream(IMAGE_TYPE_DEPTH_AND_PLAYER_INDEX, IMAGE_RESOLUTION_320x240, 0, 4, depthEvent,
-                                      &depth),
-              SENSOR_OK);
+    ASSERT_EQ(sensor->initialize(flags), SENSOR_OK);
+    if (flags & SENSOR_USE_SKELETON) {
+      ASSERT_EQ(sensor->enableSkeletonTracking(skeletonEvent, 0), SENSOR_OK);
+    }
+    if (flags & SENSOR_USE_COLOR) {
+      ASSERT_EQ(sensor->openImageStream(IMAGE_TYPE_COLOR, IMAGE_RESOLUTION_640x480, 0, 4, colorEvent, &color),
+                SENSOR_OK);
+    }
+    if (flags & SENSOR_USE_DEPTH_AND_PLAYER_INDEX) {
+      ASSERT_EQ(runtime.openImageStream(IMAGE_TYPE_DEPTH_AND_PLAYER_INDEX, IMAGE_RESOLUTION_320x240, 0, 4,
+                                        depthEvent, &depth),
+                SENSOR_OK);
+    }
   }
   // Every frame until the stream falls silent, checked against the recording
   // frame `expected` gives for each arrival.
@@ -213,6 +219,18 @@ TEST_F(Recording, ReplaysEveryFrameAsRecordedAndSaysWhenItEnds) {
   EXPECT_EQ(depthFrames, RECORDED_FRAMES);
   EXPECT_EQ(colorFrames, RECORDED_FRAMES);
   EXPECT_EQ(out, "End of recording " + folder + ": 6 frames shown.\n");
+}
+
+TEST_F(Recording, ColourOnlyReplaysAndCountsOnlyTheColourFrames) {
+  ReplayStreams streams({folder, false});
+  ::testing::internal::CaptureStdout();
+  streams.open(SENSOR_USE_COLOR);
+  const int colorFrames = streams.takeAll(streams.color, streams.colorEvent, [](int n, const uint8_t* bits) {
+    EXPECT_TRUE(colorIsFrame(n, bits)) << "colour frame " << n;
+  });
+  streams.runtime.shutdown();
+  EXPECT_EQ(colorFrames, RECORDED_FRAMES);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "End of recording " + folder + ": 3 frames shown.\n");
 }
 
 TEST_F(Recording, SkipsDamagedAndMissingFilesNamingEach) {
