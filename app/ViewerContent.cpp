@@ -12,6 +12,10 @@
 #include "engine/window/Window.h"
 #include "util/ApplicationWindow.h"
 
+#ifndef VEMO_DATA_DIR
+#define VEMO_DATA_DIR "/usr/share/kinectviewer"
+#endif
+
 namespace {
 
 constexpr float BACKGROUND_R = 0.3f, BACKGROUND_G = 0.6f, BACKGROUND_B = 0.8f;
@@ -36,12 +40,20 @@ bool pressed(vemo_Window* window, char key, bool& wasDown) {
   return press;
 }
 
+// A file of the viewer's data: beside the executable (the current folder by
+// now) when it is there, else in the installed data folder.
+std::string viewerDataFile(const std::string& name) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(name, error)) return name;
+  return std::string(VEMO_DATA_DIR) + "/" + name;
+}
+
 // Loads the placeholder picture; a failed read (a missing, damaged or cut
 // short file, or one that is not a regular file) or a picture of another
 // size gives an empty picture of the size the frame copies expect, so the
 // live frames still show and nothing is written outside the image.
 void loadPicture(vemout_SpriteModel& sprite, const char* fileName, int w, int h) {
-  const bool read = sprite.setSpriteImage(fileName);
+  const bool read = sprite.setSpriteImage(viewerDataFile(fileName).c_str());
   vemo_Image* image = sprite.getImage();
   if (!image || (read && image->getWidth() == w && image->getHeight() == h)) return;
   image->newImage(w, h, true);

@@ -28,3 +28,14 @@ file(RELATIVE_PATH VEMO_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /ro
 string(REGEX REPLACE "/$" "" VEMO_PC_TO_PREFIX ${VEMO_PC_TO_PREFIX})
 configure_file(cmake/vemo.pc.in ${PROJECT_BINARY_DIR}/vemo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vemo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The viewer, the tracker command, the placeholder pictures and the manual pages.
+if(TARGET kinectviewer)
+  install(TARGETS kinectviewer kinecttrack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES $<TARGET_FILE_DIR:kinectviewer>/vga.bmp $<TARGET_FILE_DIR:kinectviewer>/qvga.bmp
+    DESTINATION ${VEMO_VIEWER_DATA_DIR})
+  foreach(page kinectviewer kinecttrack)
+    configure_file(docs/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+endif()
