@@ -4,7 +4,10 @@
 # pairs; then the viewer alone on the simulated sensor (and an earlier build
 # of it, when given, in the same interleaved way). Prints CPU seconds per wall
 # second and CPU milliseconds per drawn frame (buffer swaps) for every run and
-# the medians.
+# the medians. When kinectsynth lies beside the viewer, also the viewer on a
+# rendered recording of two persons, whose skeletons the runtime tracks, through
+# --replay and through libfreenect's replay library, with the frames it drew a
+# second (the target is 59 or more).
 #
 #   bench/viewer/measure.sh [viewer] [earlier-viewer]
 #
@@ -28,6 +31,10 @@ trap 'rm -rf "$work"' EXIT
 c++ -O2 -o "$work/make-recording" "$here/MakeRecording.cpp"
 cc -O2 -shared -fPIC -o "$work/swapcounter.so" "$here/SwapCounter.c" -ldl
 "$work/make-recording" "$work/recording" 300
+synth=$(dirname "$viewer")/kinectsynth
+if [ -x "$synth" ]; then
+  "$synth" "$work/two" --scene two --frames 330 --still-color >/dev/null
+fi
 
 # run <label> <environment...> -- <program>: prints "label cpu_s_per_s cpu_ms_per_frame"
 run() {
@@ -52,8 +59,8 @@ run() {
   local swaps=$(cat "$work/swaps" 2>/dev/null || echo 0)
   awk -v l="$label" -v t="$ticks" -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" -v n="$swaps" 'BEGIN {
     cpu = t / hz; wall = e - s;
-    printf "%-22s cpu_s_per_s %.3f  frames %5d  cpu_ms_per_frame %s\n", l, cpu / wall, n,
-           (n > 0 ? sprintf("%.2f", 1000 * cpu / n) : "-") }'
+    printf "%-22s cpu_s_per_s %.3f  frames %5d  cpu_ms_per_frame %s  drawn_fps %.1f\n", l, cpu / wall, n,
+           (n > 0 ? sprintf("%.2f", 1000 * cpu / n) : "-"), n / wall }'
 }
 
 results=$work/results
@@ -61,6 +68,13 @@ for pair in $(seq "$pairs"); do
   run viewer-replay LD_LIBRARY_PATH="$replay" FAKENECT_PATH="$work/recording" VEMO_SENSOR=freenect -- "$viewer" | tee -a "$results"
   run glview-replay LD_LIBRARY_PATH="$replay" FAKENECT_PATH="$work/recording" -- freenect-glview | tee -a "$results"
 done
+if [ -d "$work/two" ]; then
+  for pair in $(seq "$pairs"); do
+    run viewer-two-replay -- "$viewer" --replay "$work/two" | tee -a "$results"
+    run viewer-two-freenect LD_LIBRARY_PATH="$replay" FAKENECT_PATH="$work/two" VEMO_SENSOR=freenect -- "$viewer" |
+      tee -a "$results"
+  done
+fi
 for pair in $(seq "$pairs"); do
   run viewer-sim VEMO_SENSOR=sim -- "$viewer" | tee -a "$results"
   if [ -n "$earlier" ]; then
@@ -69,10 +83,10 @@ for pair in $(seq "$pairs"); do
 done
 
 echo "medians:"
-for label in viewer-replay glview-replay viewer-sim earlier-viewer-sim; do
+for label in viewer-replay glview-replay viewer-two-replay viewer-two-freenect viewer-sim earlier-viewer-sim; do
   grep "^$label " "$results" >/dev/null || continue
-  for field in 3 7; do
+  for field in 3 7 9; do
     grep "^$label " "$results" | awk -v f=$field '{print $f}' | sort -g |
       awk '{v[NR] = $1} END {printf "%s ", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'
-  done | awk -v l="$label" '{printf "%-22s cpu_s_per_s %s  cpu_ms_per_frame %s\n", l, $1, $2}'
+  done | awk -v l="$label" '{printf "%-22s cpu_s_per_s %s  cpu_ms_per_frame %s  drawn_fps %s\n", l, $1, $2, $3}'
 done

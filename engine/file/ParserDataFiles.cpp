@@ -38,38 +38,38 @@ void prepareMQO(vemo_MQOParser& parser, vemo_ParserData* target, int splitSeams,
 bool vemo_ParserData::loadSMF(std::string fileName) {
   vemo_SMFParser parser;
   parser.setTarget(this);
-  return parser.readSMFFile(fileName);
+  return runLoad("loadSMF", fileName, [&] { return parser.readSMFFile(fileName); });
 }
 bool vemo_ParserData::loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) {
   vemo_VRMLParser parser;
   parser.setTarget(this);
-  return parser.readVRMLFile(fileName, materialFlag, mergeFlag);
+  return runLoad("loadVRML", fileName, [&] { return parser.readVRMLFile(fileName, materialFlag, mergeFlag); });
 }
 bool vemo_ParserData::loadSTL(std::string fileName, bool mergeFlag, double) {
   vemo_STLParser parser;
   parser.setTarget(this);
-  return parser.readSTLFile(fileName, mergeFlag);
+  return runLoad("loadSTL", fileName, [&] { return parser.readSTLFile(fileName, mergeFlag); });
 }
 bool vemo_ParserData::loadHRC(std::string fileName) {
   vemo_HRCParser parser;
   parser.setTarget(this);
-  return parser.readHRCFile(fileName);
+  return runLoad("loadHRC", fileName, [&] { return parser.readHRCFile(fileName); });
 }
 bool vemo_ParserData::loadRDS(std::string fileName, bool mergeFlag) {
   vemo_RDSParser parser;
   parser.setTarget(this);
-  return parser.readRDSFile(fileName, mergeFlag);
+  return runLoad("loadRDS", fileName, [&] { return parser.readRDSFile(fileName, mergeFlag); });
 }
 bool vemo_ParserData::loadDXF(std::string fileName, bool mergeFlag) {
   vemo_DXFParser parser;
   parser.setTarget(this);
-  return parser.readDXFFile(fileName, mergeFlag);
+  return runLoad("loadDXF", fileName, [&] { return parser.readDXFFile(fileName, mergeFlag); });
 }
 bool vemo_ParserData::loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
                               int materialFlag) {
   vemo_MQOParser parser;
   prepareMQO(parser, this, splitSeams, materialFlag);
-  return parser.readMQOFile(fileName, objectName, -1, buildFlag);
+  return runLoad("loadMQO", fileName, [&] { return parser.readMQOFile(fileName, objectName, -1, buildFlag); });
 }
 bool vemo_ParserData::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
@@ -101,6 +101,6 @@ bool vemo_IndexFaceSet::saveMQO(std::string fileName) { return vemo_MQOOut(this)
 bool vemo_Solid::loadSRF(std::string fileName) {
   vemo_SRFParser parser;
   parser.setTarget(this);
-  return parser.readSRFFile(fileName);
+  return runLoad("loadSRF", fileName, [&] { return parser.readSRFFile(fileName); });
 }
 bool vemo_Solid::saveMQO(std::string fileName) { return vemo_MQOOut(this).writeMQOFile(fileName); }

@@ -15,3 +15,5 @@ bool vemo_ParserData::buildFromFaceList(const vemo_FaceList& list, const std::ve
     faces.emplace_back(list.corners.begin() + list.faceStart[f], list.corners.begin() + list.faceStart[f + 1]);
   return buildFromFaces(vertices, faces, materialIDs, flag);
 }
+
+bool vemo_ParserData::runLoad(const char*, const std::string&, const std::function<bool()>& read) { return read(); }

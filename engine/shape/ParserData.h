@@ -5,6 +5,7 @@
 // the readers and writers in engine/file; a target that is no face set or
 // solid can still override them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
   virtual bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag);
   virtual bool saveSTL(std::string fileName);
   virtual bool saveDXF(std::string fileName, bool triFlag);
+  // Runs a loader's read of fileName; method names the loader. A shape that
+  // builds differently while it loads a file (the solid) wraps it.
+  virtual bool runLoad(const char* method, const std::string& fileName, const std::function<bool()>& read);
 
 protected:
   vemo_ParserData(const vemo_ParserData& other) = default;

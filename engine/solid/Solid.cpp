@@ -1,5 +1,6 @@
 #include "engine/solid/Solid.h"
 
+#include "engine/diag/ErrorQueue.h"
 #include "engine/solid/IFSetHandle.h"
 
 vemo_Solid::vemo_Solid() { setObjectType(OBJ_HALF_EDGE_SOLID); }
@@ -26,11 +27,25 @@ bool vemo_Solid::build(const vemo_FaceList* list, const std::vector<vemo_Vector>
   if (!db_) return false;
   clearDrawLists();
   vemo_IFSetHandle builder(db_);
-  if (!(list ? builder.buildTopology(*list, flag) : builder.buildTopology(*vertices, *faces, flag))) return false;
+  const bool tolerant = loading_ && flag == 1;
+  bool built;
+  if (tolerant)
+    built = list ? builder.buildTolerant(*list, loadRepairs_) : builder.buildTolerant(*vertices, *faces, loadRepairs_);
+  else
+    built = list ? builder.buildTopology(*list, flag) : builder.buildTopology(*vertices, *faces, flag);
+  if (!built) return false;
   rebuildDrawLists();
   if (materialIDs && getPaletteSize() > 0) {
+    // Faces a tolerant build left out have no loop; the loops of the others are numbered on.
+    const std::vector<int32_t> none;
+    const std::vector<int32_t>& skipped = tolerant ? loadRepairs_.skippedFaces : none;
+    size_t before = 0;
     for (size_t i = 0; i < materialIDs->size(); ++i) {
-      vemo_Loop loop = getLoop(static_cast<int32_t>(i) + 1);
+      if (before < skipped.size() && static_cast<size_t>(skipped[before]) == i) {
+        ++before;
+        continue;
+      }
+      vemo_Loop loop = getLoop(static_cast<int32_t>(i - before) + 1);
       if (loop) loop.setMaterialID((*materialIDs)[i]);
     }
   }
@@ -46,6 +61,21 @@ bool vemo_Solid::buildFromIndexFaces(const std::vector<vemo_Vector>& vertices,
 }
 
 void vemo_Solid::clearData() { clearAllData(); }
+
+bool vemo_Solid::runLoad(const char* method, const std::string& fileName, const std::function<bool()>& read) {
+  loadRepairs_ = vemo_BuildRepairs();
+  if (strictLoad_) return read();
+  loading_ = true;
+  const bool ok = read();
+  loading_ = false;
+  if (loadRepairs_.any())
+    reportError("vemo_Solid", method, 1,
+                formatString("%d degenerate faces skipped, %d vertices split, %d faces skipped on non-manifold "
+                             "edges in %s",
+                             loadRepairs_.degenerateFaces, loadRepairs_.splitVertices,
+                             loadRepairs_.nonManifoldFaces, fileName.c_str()));
+  return ok;
+}
 
 void vemo_Solid::copySolid(const vemo_Solid& other) {
   if (!db_ || !other.db_ || &other == this) return;

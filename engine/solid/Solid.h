@@ -5,9 +5,11 @@
 // files are read and STL, DXF, VRML and MQO files written.
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/solid/BulkBuild.h"
 #include "engine/solid/SolidBase.h"
 
 class vemo_Solid : public vemo_SolidBase {
@@ -31,7 +33,17 @@ public:
   void copySolid(const vemo_Solid& other);
 
   // Polygon-model files: loadSTL, saveDXF and the others shared with the
-  // face set are vemo_ParserData's.
+  // face set are vemo_ParserData's. Loading, the solid builds with shared
+  // sides tolerantly: degenerate faces and faces on an edge that is already
+  // full are skipped, and a vertex where several fans of faces meet is split
+  // into one per fan; one line on the error queue says what was repaired in
+  // which file. With strict loads it builds exactly as buildFromFaces does
+  // and refuses such files.
+  void setStrictLoad(bool strict) { strictLoad_ = strict; }
+  bool isStrictLoad() const { return strictLoad_; }
+  // What the last tolerant load repaired.
+  const vemo_BuildRepairs& getLoadRepairs() const { return loadRepairs_; }
+  bool runLoad(const char* method, const std::string& fileName, const std::function<bool()>& read) override;
   bool loadSRF(std::string fileName);
   bool saveMQO(std::string fileName);
 
@@ -45,6 +57,10 @@ public:
   bool readDataBlock(const char* data, size_t size, bool withSizes);
 
 private:
+  bool strictLoad_ = false;
+  bool loading_ = false;  // a loader runs with the tolerant build
+  vemo_BuildRepairs loadRepairs_;
+
   bool build(const vemo_FaceList* list, const std::vector<vemo_Vector>* vertices,
              const std::vector<std::vector<int>>* faces, const std::vector<int>* materialIDs, int flag);
   // Clears the solid, runs read on the input, and lists the elements read.

@@ -54,6 +54,7 @@ bool presetScene(const std::string& name, uint64_t seed, const std::string& capt
     plan.persons.back().heading = rng.uniform(-0.3, 0.3);
   } else if (name == "arms") {
     plan.persons.push_back(scripted(body, {"stand", "arms-up", "stand", "arms-crossed"}, distance));
+    plan.frames = 180;  // one round of the four poses
   } else if (name == "random") {
     PersonPlan p;
     p.shape = body;
@@ -66,9 +67,9 @@ bool presetScene(const std::string& name, uint64_t seed, const std::string& capt
     p.shape = body;
     p.kind = PersonPlan::CAPTURE;
     p.capture = captures + "131_01.bvh";
-    p.distance = distance;
-    // Across the room, so that the whole body stays in the picture.
-    p.heading = (rng.uniform() < 0.5 ? -1 : 1) * (PI / 2 + rng.uniform(-0.3, 0.3));
+    // Aslant towards the sensor, from 4.3 m to 2.4 m, the whole body in the picture.
+    p.distance = distance + 0.45;
+    p.heading = (rng.uniform() < 0.5 ? -1 : 1) * rng.uniform(0.6, 1.0);
     p.captureStart = 4.5;  // where the walk begins
     if (name == "enter-leave") {
       // Walks sideways across the room, in from one side and out of the other.

@@ -1,0 +1,115 @@
+// The body tracker on short rendered sequences, through the player
+// segmentation as the runtime runs it: standing, walking, arms above the head
+// and crossed in front, a person walking in and out, two persons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "tracking/synth/TrackingScore.h"
+
+using namespace vemosynth;
+using namespace vemotrack;
+
+namespace {
+
+// Frames after a person first shows that the tracker may take to find them.
+constexpr int ACQUIRE_FRAMES = 30;
+
+struct Outcome {
+  ScoreCounts score;  // frames with the whole body in view, after acquisition
+  int framesWithoutTruth = 0;   // after the person has gone
+  int skeletonsWithoutTruth = 0;
+  std::set<uint32_t> ids;
+};
+
+Outcome track(const std::string& scene, uint64_t seed) {
+  ScenePlan plan;
+  std::string problem;
+  EXPECT_TRUE(presetScene(scene, seed, "", plan, problem)) << problem;
+  TrackingRun run;
+  EXPECT_TRUE(run.open(plan, problem)) << problem;
+  Outcome out;
+  int firstSeen = -1;
+  bool seen = false;
+  TrackingRun::Filter filter;
+  filter.wholeBodyInView = true;
+  for (int f = 0; f < run.frameCount(); ++f) {
+    run.step(f, filter);
+    const bool visible = !run.scene().truth().empty();
+    if (visible && firstSeen < 0) firstSeen = f;
+    seen |= visible;
+    if (seen && !visible) {
+      ++out.framesWithoutTruth;
+      out.skeletonsWithoutTruth += int(run.skeletons().size());
+    }
+    for (const SkeletonEstimate& s : run.skeletons()) out.ids.insert(s.trackingId);
+    if (firstSeen >= 0 && f == firstSeen + ACQUIRE_FRAMES) run.resetScore();
+  }
+  out.score = run.scoreInView();
+  return out;
+}
+
+}  // namespace
+
+// On frames with the whole body in view, from a second after the person first
+// shows. The goal everywhere is 90 % of joints within 10 cm and at most 5 % of
+// frames with a joint more than 30 cm off; where the tracker does not reach it
+// yet, the bounds hold what it reached when these tests were written
+// (walking 54 % and 100 %, arms 74 % and 25 %, two persons 82 % and 16 %).
+struct Expectation {
+  const char* scene;
+  double within10cm;  // per cent of joints at least
+  double over30cm;    // per cent of frames at most
+};
+
+class TrackerOnRendered : public testing::TestWithParam<Expectation> {};
+
+TEST_P(TrackerOnRendered, JointsFollowTheTruth) {
+  const Expectation& e = GetParam();
+  for (uint64_t seed : {1u}) {
+    const Outcome out = track(e.scene, seed);
+    const ScoreCounts& s = out.score;
+    std::printf("%s seed %llu: %d frames, %.1f %% tracked, %.1f %% joints within 10 cm, mean %.1f cm, "
+                "%.1f %% frames over 30 cm\n",
+                e.scene, (unsigned long long)seed, s.frames, s.percentTracked(), s.percentWithin10cm(),
+                s.meanErrorCm(), s.percentFramesOver30cm());
+    ASSERT_GT(s.frames, 20) << e.scene;
+    EXPECT_GE(s.percentWithin10cm(), e.within10cm) << e.scene << " seed " << seed;
+    EXPECT_LE(s.percentFramesOver30cm(), e.over30cm) << e.scene << " seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TrackerOnRendered,
+                         testing::Values(Expectation{"standing", 90, 5}, Expectation{"walking", 45, 100},
+                                         Expectation{"arms", 65, 35}, Expectation{"two", 72, 25}),
+                         [](const testing::TestParamInfo<Expectation>& i) { return std::string(i.param.scene); });
+
+TEST(TrackerOnRenderedSequences, APersonWhoLeavesFreesTheRecord) {
+  const Outcome out = track("enter-leave", 3);
+  EXPECT_FALSE(out.ids.empty()) << "the person was never tracked";
+  ASSERT_GT(out.framesWithoutTruth, 10);
+  EXPECT_EQ(out.skeletonsWithoutTruth, 0);
+}
+
+TEST(TrackerOnRenderedSequences, TwoPersonsAreTwoRecords) {
+  ScenePlan plan;
+  std::string problem;
+  ASSERT_TRUE(presetScene("two", 4, "", plan, problem)) << problem;
+  plan.frames = 40;
+  TrackingRun run;
+  ASSERT_TRUE(run.open(plan, problem)) << problem;
+  for (int f = 0; f < run.frameCount(); ++f) run.step(f, TrackingRun::Filter());
+  ASSERT_EQ(run.scene().truth().size(), 2u);
+  ASSERT_EQ(run.skeletons().size(), 2u);
+  EXPECT_NE(run.skeletons()[0].trackingId, run.skeletons()[1].trackingId);
+  // Each true person has a skeleton of its own near its hips.
+  for (size_t t = 0; t < 2; ++t) {
+    ASSERT_GE(run.matches()[t], 0);
+    const Point3 a = run.scene().truth()[t].joints[JOINT_HIP_CENTER];
+    const Point3 b = run.skeletons()[size_t(run.matches()[t])].joints[JOINT_HIP_CENTER];
+    EXPECT_LT(std::hypot(a.x - b.x, a.z - b.z), 0.3);
+  }
+  EXPECT_NE(run.matches()[0], run.matches()[1]);
+}
