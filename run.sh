@@ -61,7 +61,8 @@ case "$command" in
     ;;
   test)
     build build-test -DCMAKE_BUILD_TYPE=Debug -DVEMO_SANITIZE=ON -DVEMO_BUILD_BENCH=OFF
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+    # Leaks fail the tests, except FLTK's at the hiding of an OpenGL window.
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/cmake/lsan-suppressions.txt:print_suppressions=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     with_display ctest --test-dir build-test --output-on-failure -j "$(nproc)"
     ;;

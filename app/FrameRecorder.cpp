@@ -49,19 +49,31 @@ FrameRecorder::FrameRecorder(Report report) : report_(report ? std::move(report)
 
 FrameRecorder::~FrameRecorder() { stop(); }
 
-bool FrameRecorder::start(const std::string& folder) {
+bool FrameRecorder::start(const std::string& folder, std::string* refusal) {
   stop();
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    report_("Cannot record into " + folder + ": " + std::strerror(errno));
+  const auto refuse = [&](const std::string& reason) {
+    const std::string line = "Cannot record into " + folder + ": " + reason;
+    if (refusal)
+      *refusal = line;
+    else
+      report_(line);
     return false;
-  }
+  };
+  createdFolder_ = mkdir(folder.c_str(), 0777) == 0;
+  if (!createdFolder_ && errno != EEXIST) return refuse(std::strerror(errno));
   const std::string indexPath = folder + "/" + RECORDING_INDEX;
   index_ = ::open(indexPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (index_ < 0) {
-    report_("Cannot record into " + folder + ": " +
-            (errno == EEXIST ? std::string("it already holds a recording") : std::strerror(errno)));
-    return false;
+  struct stat folderStat;
+  if (index_ < 0) return refuse(errno == EEXIST ? std::string("it already holds a recording") : std::strerror(errno));
+  if (stat(folder.c_str(), &folderStat) != 0) {
+    const int error = errno;
+    ::close(index_);
+    index_ = -1;
+    return refuse(std::strerror(error));
   }
+  folderDevice_ = folderStat.st_dev;
+  folderInode_ = folderStat.st_ino;
+  failed_ = false;
   folder_ = folder;
   written_ = dropped_ = 0;
   colorNumber_ = depthNumber_ = 0;
@@ -92,10 +104,23 @@ void FrameRecorder::stop() {
   ::close(index_);
   index_ = -1;
   const std::string counts = std::to_string(written_) + " frames written, " + std::to_string(dropped_) + " dropped";
-  if (failure_.empty())
+  if (failure_.empty()) {
     report_("Recording stopped: " + counts + " in " + folder_ + ".");
-  else
-    report_("Recording stopped by a failed write: " + failure_ + "; " + counts + " in " + folder_ + ".");
+    return;
+  }
+  // A recording that failed before its first frame is no recording: its
+  // index goes, and the folder too when it was made for it.
+  std::string removed;
+  if (written_ == 0) {
+    ::unlink((folder_ + "/" + RECORDING_INDEX).c_str());
+    if (createdFolder_) ::rmdir(folder_.c_str());
+    removed = " (removed again)";
+  }
+  report_("Recording stopped by a failed write: " + failure_ + "; " + counts + " in " + folder_ + removed + ".");
+}
+
+void FrameRecorder::check() {
+  if (failed_) stop();
 }
 
 void FrameRecorder::addColor(const uint8_t* bgrx) { add(RECORDING_COLOR, bgrx, COLOR_BYTES, colorNumber_); }
@@ -162,6 +187,7 @@ bool FrameRecorder::write(const Frame& frame, std::vector<uint8_t>& scratch) {
     depthToFile(frame.pixels.data(), scratch.data());
     bytes = FREENECT_DEPTH_BYTES;
   }
+  if (!folderIsStillThere()) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = fd >= 0 && writeAll(fd, header.data(), header.size()) && writeAll(fd, scratch.data(), bytes);
   const int error = errno;
@@ -190,9 +216,22 @@ bool FrameRecorder::appendToIndex(const std::string& name) {
   return false;
 }
 
+// Deleting the folder while it is written may leave it in place with new
+// files but without its index; a folder of the same name made since is
+// another one.
+bool FrameRecorder::folderIsStillThere() {
+  struct stat index, folder;
+  if (fstat(index_, &index) == 0 && index.st_nlink > 0 && stat(folder_.c_str(), &folder) == 0 &&
+      folder.st_dev == folderDevice_ && folder.st_ino == folderInode_)
+    return true;
+  fail(folder_ + ": the folder or its " + RECORDING_INDEX + " was deleted");
+  return false;
+}
+
 void FrameRecorder::fail(const std::string& reason) {
   failure_ = reason;
   recording_ = false;
+  failed_ = true;
 }
 
 void FrameRecorder::colorToFile(const uint8_t* bgrx, uint8_t* rgb) {

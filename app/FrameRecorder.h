@@ -4,9 +4,11 @@
 // too). The drawing thread only copies each frame into a free buffer of a
 // fixed pool; a thread of its own converts and writes them. With no free
 // buffer the frame is dropped and counted rather than stalling the loop. A
-// write that fails (a full disk, a folder that cannot be written) ends the
-// recording with one message; the index only ever lists complete files, so
-// what was written stays a recording that replays.
+// write that fails (a full disk, a folder that cannot be written, the folder
+// or its index deleted) ends the recording with one message, given by the
+// drawing thread's next check; the index only ever lists complete files, so
+// what was written stays a recording that replays, and a recording that got
+// no frame at all is removed again.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,12 +33,15 @@ public:
   FrameRecorder& operator=(const FrameRecorder&) = delete;
 
   // Creates the folder when it is missing; refuses one that already holds a
-  // recording. False with a reported reason.
-  bool start(const std::string& folder);
+  // recording. False with a reason, reported or, when given, put in refusal.
+  bool start(const std::string& folder, std::string* refusal = nullptr);
   // Writes what is queued, then reports the frames written and dropped.
   void stop();
   // False once stopped, or when a write failed.
   bool isRecording() const { return recording_; }
+  // From the drawing thread once a step: after a failed write the recording
+  // is stopped here, with its message.
+  void check();
 
   // From the drawing thread: a colour frame as the sensor gives it (640 x 480
   // blue-green-red-unused), a depth frame (320 x 240 millimetres << 3 |
@@ -63,6 +69,7 @@ private:
   void run();
   bool write(const Frame& frame, std::vector<uint8_t>& scratch);
   bool appendToIndex(const std::string& name);
+  bool folderIsStillThere();
   void fail(const std::string& reason);
 
   Report report_;
@@ -81,5 +88,9 @@ private:
   bool stopping_ = false;
   std::thread writer_;
   int index_ = -1;
+  bool createdFolder_ = false;
+  dev_t folderDevice_ = 0;
+  ino_t folderInode_ = 0;
   std::string failure_;
+  std::atomic<bool> failed_{false};
 };

@@ -90,7 +90,12 @@ static_assert(DEPTH_PITCH == DEPTH_WIDTH * 2, "depth rows are packed");
 KinectDevice::KinectDevice(SensorRuntime& runtime, AlertFunction alert)
     : runtime_(runtime), alert_(alert), depthValues_(size_t(DEPTH_WIDTH) * DEPTH_HEIGHT) {}
 
-KinectDevice::~KinectDevice() { runtime_.shutdown(); }
+// Once the runtime is shut down nothing signals the events any more; they
+// are the device's to close (process exit would not free them here).
+KinectDevice::~KinectDevice() {
+  runtime_.shutdown();
+  for (platform::EventHandle event : {skeletonEvent_, colorEvent_, depthEvent_}) platform::closeEvent(event);
+}
 
 void KinectDevice::showAlert(const char* text) { fl_alert("%s", text); }
 

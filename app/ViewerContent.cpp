@@ -81,8 +81,8 @@ ViewerContent::ViewerContent() : workFolder_(std::filesystem::current_path().str
   device_.setRecorder(&recorder_);
 }
 
-bool ViewerContent::startRecording(const std::string& folder) {
-  return recorder_.start(std::filesystem::absolute(folder).string());
+bool ViewerContent::startRecording(const std::string& folder, std::string* refusal) {
+  return recorder_.start(std::filesystem::absolute(folder).string(), refusal);
 }
 
 void ViewerContent::toggleRecording() {
@@ -95,6 +95,7 @@ void ViewerContent::toggleRecording() {
 std::string ViewerContent::saveSnapshot() {
   const std::string path = timeStamped(workFolder_ + "/kinectviewer-") + ".png";
   if (window_ == nullptr || !window_->saveImage(path, SNAPSHOT_PNG, SNAPSHOT_BACK_BUFFER)) {
+    std::remove(path.c_str());
     std::printf("Snapshot not saved: %s\n", path.c_str());
     std::fflush(stdout);
     return "";
@@ -164,6 +165,7 @@ void ViewerContent::showPointCloud(bool on) {
 
 void ViewerContent::frameStep() {
   if (!joints_) return;
+  recorder_.check();
   if (pressed(window_, RECORD_KEY, recordKey_)) toggleRecording();
   if (pressed(window_, SNAPSHOT_KEY, snapshotKey_)) saveSnapshot();
   if (pressed(window_, CLOUD_KEY, cloudKey_)) showPointCloud(!cloudShown_);

@@ -32,7 +32,7 @@ public:
   void tearDown();
 
   // Records into the folder from now on; false (with a message) when it cannot.
-  bool startRecording(const std::string& folder);
+  bool startRecording(const std::string& folder, std::string* refusal = nullptr);
   void toggleRecording();
   // Saves the window as a time-stamped PNG in the working folder and prints
   // its path; empty when it could not be saved.

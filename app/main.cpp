@@ -59,7 +59,10 @@ int main(int argc, char* argv[]) {
   keepFreedHeapForNextFrame();
   endAtOnceOnExitFromAnotherThread();
   ViewerContent content;
-  if (!options.recordFolder.empty() && !content.startRecording(options.recordFolder)) return COMMAND_LINE_ERROR;
+  if (!options.recordFolder.empty() && !content.startRecording(options.recordFolder, &message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return COMMAND_LINE_ERROR;
+  }
   if (!content.startUp()) return -1;
 
   {

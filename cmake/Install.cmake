@@ -22,6 +22,11 @@ foreach(folder engine util platform tracking)
     FILES_MATCHING PATTERN "*.h" PATTERN "synth" EXCLUDE)
 endforeach()
 
+# The LeakSanitizer suppressions for FLTK's fontconfig leak, for programs
+# built with the sanitizers (find_package sets VEMO_LSAN_SUPPRESSIONS).
+install(FILES cmake/lsan-suppressions.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/vemo)
+file(RELATIVE_PATH VEMO_CMAKE_TO_DATA /root/${VEMO_CMAKE_DIR} /root/${CMAKE_INSTALL_DATADIR}/vemo)
+
 configure_file(cmake/vemoConfig.cmake.in ${PROJECT_BINARY_DIR}/vemoConfig.cmake @ONLY)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/vemoConfigVersion.cmake COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/vemoConfig.cmake ${PROJECT_BINARY_DIR}/vemoConfigVersion.cmake

@@ -35,7 +35,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
-  const bool merge = size > 0 && (data[size - 1] & 1);
+  [[maybe_unused]] const bool merge = size > 0 && (data[size - 1] & 1);
   CheckingTarget target;
 #if defined(FUZZ_STL)
   vemo_STLParser parser;

@@ -92,21 +92,10 @@ void vemo_MQOOut::buildSolidLines() {
       addFaceLine(shape.faces[i], material);
       continue;
     }
-    // The tesselation is made only while the loop's flag is on; the flag
-    // gets its former value back afterwards.
-    vemo_Loop& loop = shape.loops[i];
-    const uint8_t formerMode = loop.getLoopTesselateMode();
-    loop.setLoopTesselateMode(1);
-    if (loop.isTesselated()) {
-      const std::vector<int32_t>& ids = loop.getTessVertices();
-      const std::vector<int32_t>& corners = loop.getTessIndices();
-      for (size_t t = 0; t + 2 < corners.size(); t += 3) {
-        std::vector<int> triangle;
-        for (size_t k = t; k < t + 3; ++k) triangle.push_back(vertexIndex[ids[size_t(corners[k])]]);
-        addFaceLine(triangle, material);
-      }
-    }
-    loop.setLoopTesselateMode(formerMode);
+    std::vector<int> corners;
+    shape.tesselate(i, corners);
+    for (size_t t = 0; t + 2 < corners.size(); t += 3)
+      addFaceLine(std::vector<int>(corners.begin() + long(t), corners.begin() + long(t) + 3), material);
   }
 }
 

@@ -80,6 +80,10 @@ bool vemo_ParserData::saveVRML(std::string fileName, const vemo_Material* materi
   return writerFor<vemo_VRMLOut>(this).writeVRMLFile(fileName, material, triFlag);
 }
 bool vemo_ParserData::saveSTL(std::string fileName) { return writerFor<vemo_STLOut>(this).writeSTLFile(fileName); }
+bool vemo_ParserData::saveSTL(std::string fileName, bool binaryFlag) {
+  vemo_STLOut writer = writerFor<vemo_STLOut>(this);
+  return binaryFlag ? writer.writeBinarySTLFile(fileName) : writer.writeSTLFile(fileName);
+}
 bool vemo_ParserData::saveDXF(std::string fileName, bool triFlag) {
   return writerFor<vemo_DXFOut>(this).writeDXFFile(fileName, triFlag);
 }

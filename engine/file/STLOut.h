@@ -1,7 +1,9 @@
 #pragma once
-// Writes a face set or a half-edge solid as an ASCII STL file. Fails when
-// there is no shape, the file cannot be opened, or a solid loop has no
-// normal (the loop reports that itself); a partly written file stays.
+// Writes a face set or a half-edge solid as an ASCII or a binary STL file.
+// Fails when there is no shape, the file cannot be opened, or a solid loop
+// has no normal (the loop reports that itself); a partly written file stays.
+// Binary STL holds triangles only: a face set's quad becomes two triangles,
+// a solid loop of more than three vertices the triangles of its tesselation.
 #include <string>
 
 class vemo_IndexFaceSet;
@@ -14,6 +16,7 @@ public:
   virtual ~vemo_STLOut();
 
   bool writeSTLFile(const std::string& fileName);
+  bool writeBinarySTLFile(const std::string& fileName);
 
 private:
   vemo_Solid* solid = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/file/HeapBase.h"
@@ -66,6 +67,21 @@ constexpr std::array<uint8_t, 256> keyStarts() {
 }
 constexpr std::array<uint8_t, 256> KEY_STARTS = keyStarts();
 
+constexpr size_t HEADER_BYTES = 80;
+constexpr size_t RECORD_BYTES = 50;
+
+uint32_t littleWord(const char* bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+float littleFloat(const char* bytes) {
+  const uint32_t word = littleWord(bytes);
+  float value;
+  std::memcpy(&value, &word, sizeof value);
+  return value;
+}
+
 LineKeys scanKeys(std::string_view line) {
   LineKeys keys;
   const char* text = line.data();
@@ -103,9 +119,51 @@ bool vemo_STLParser::readSTLData(const char* data, size_t size, bool mergeFlag) 
 }
 
 bool vemo_STLParser::readSTL(vemo_TextInput& in, bool mergeFlag) {
+  char head[HEADER_BYTES + 4];
+  const bool headRead = in.read(head, sizeof head);
+  const uint64_t facets = headRead ? littleWord(head + HEADER_BYTES) : 0;
+  const uint64_t promised = sizeof head + RECORD_BYTES * facets;
+  if (headRead && promised == in.getSize()) return readBinary(in, static_cast<uint32_t>(facets), mergeFlag);
+  in.rewind();
   std::string_view line;
-  if (!in.nextLine(line, LINE_CHARS) || vemo_findNoCase(line, "solid") == std::string_view::npos)
-    return fail(in, "first line holds no \"solid\"");
+  if (in.nextLine(line, LINE_CHARS) && vemo_findNoCase(line, "solid") != std::string_view::npos)
+    return readASCII(in, mergeFlag);
+  if (!headRead || in.getSize() == 0) return fail(in, "first line holds no \"solid\"");
+  return fail("neither ASCII STL (the first line holds no \"solid\") nor binary STL (" + std::to_string(facets) +
+              " facets take " + std::to_string(promised) + " bytes, the file has " + std::to_string(in.getSize()) +
+              ")");
+}
+
+bool vemo_STLParser::readBinary(vemo_TextInput& in, uint32_t facets, bool mergeFlag) {
+  if (uint64_t(facets) * 3 >= INT32_MAX) return fail("binary STL: more corners than a shape can hold");
+  // The file's size has been checked against the count, so the lists are
+  // sized from bytes that are there.
+  vemo_FaceList list;
+  vemo_HeapBase merged;
+  list.corners.reserve(size_t(facets) * 3);
+  list.faceStart.reserve(size_t(facets) + 1);
+  if (!mergeFlag) list.positions.reserve(size_t(facets) * 9);
+  char record[RECORD_BYTES];
+  for (uint32_t f = 0; f < facets; ++f) {
+    if (!in.read(record, RECORD_BYTES))
+      return fail("binary STL: the file ends inside facet " + std::to_string(f + 1));
+    // Bytes 0-11 hold the facet's normal, which the shape computes anew.
+    for (size_t corner = 0; corner < 3; ++corner) {
+      const char* at = record + 12 + 12 * corner;
+      const double x = littleFloat(at), y = littleFloat(at + 4), z = littleFloat(at + 8);
+      const int32_t next = static_cast<int32_t>(list.vertexCount()) + 1;
+      const int32_t number = mergeFlag ? merged.lookupOrInsert(vemo_Vector(x, y, z)) : next;
+      if (number == next) list.positions.insert(list.positions.end(), {x, y, z});
+      list.corners.push_back(number);
+    }
+    list.faceStart.push_back(static_cast<int32_t>(list.corners.size()));
+  }
+  if (!target->buildFromFaceList(list, nullptr, mergeFlag ? 1 : 0)) return fail("the shape refused the faces");
+  return true;
+}
+
+bool vemo_STLParser::readASCII(vemo_TextInput& in, bool mergeFlag) {
+  std::string_view line;
   vemo_FaceList list;
   vemo_HeapBase merged;
   bool loopOpen = false;

@@ -1,8 +1,12 @@
 #pragma once
-// Reader of ASCII STL files: every "outer loop" … "endloop" becomes one face.
-// The target is cleared before the file is opened, so a failed read leaves
-// it empty.
+// Reader of STL files, ASCII and binary: every "outer loop" … "endloop" of
+// an ASCII file and every 50-byte facet record of a binary one becomes one
+// face. A file is binary when its size is exactly what the facet count after
+// the 80-byte header promises, whatever the header holds (many begin with
+// "solid"). The target is cleared before the file is opened, so a failed read
+// leaves it empty.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/file/ParserBase.h"
@@ -16,4 +20,6 @@ public:
 
 private:
   bool readSTL(vemo_TextInput& in, bool mergeFlag);
+  bool readASCII(vemo_TextInput& in, bool mergeFlag);
+  bool readBinary(vemo_TextInput& in, uint32_t facets, bool mergeFlag);
 };

@@ -7,7 +7,7 @@
 
 namespace {
 void collectSolid(vemo_Solid& solid, vemo_ShapeFaces& out) {
-  std::unordered_map<int32_t, int> number;
+  std::unordered_map<int32_t, int>& number = out.solidNumbers;
   for (vemo_Vertex v = solid.nextVertex(vemo_Vertex()); v; v = solid.nextVertex(v)) {
     number.emplace(v.getID(), static_cast<int>(out.positions.size()));
     out.positions.push_back(v.getPos());
@@ -36,4 +36,18 @@ bool vemo_ShapeFaces::collect(vemo_Solid* solid, vemo_IndexFaceSet* faceSet) {
   if (solid) collectSolid(*solid, *this);
   else if (faceSet) collectFaceSet(*faceSet, *this);
   return solid || faceSet;
+}
+
+void vemo_ShapeFaces::tesselate(size_t face, std::vector<int>& corners) {
+  // The tesselation is made only while the loop's flag is on.
+  vemo_Loop& loop = loops[face];
+  const uint8_t formerMode = loop.getLoopTesselateMode();
+  loop.setLoopTesselateMode(1);
+  if (loop.isTesselated()) {
+    const std::vector<int32_t>& ids = loop.getTessVertices();
+    const std::vector<int32_t>& tess = loop.getTessIndices();
+    for (size_t k = 0; k + 2 < tess.size(); k += 3)
+      for (size_t c = k; c < k + 3; ++c) corners.push_back(solidNumbers[ids[size_t(tess[c])]]);
+  }
+  loop.setLoopTesselateMode(formerMode);
 }

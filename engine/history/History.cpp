@@ -59,6 +59,7 @@ bool vemo_History::Open(int32_t commandID) {
     doubles_.resize(c.doubleStart);
     strings_.resize(c.strStart);
     c.commandID = commandID;
+    c.mark = false;  // a new command starts unmarked, also in an entry undone before
   } else {
     commands_.emplace_back(commandID, static_cast<uint32_t>(bools_.size()),
                            static_cast<uint32_t>(ints_.size()), static_cast<uint32_t>(vecs_.size()),

@@ -2,9 +2,10 @@
 // Undo/redo log of typed commands: a client opens a command with its code,
 // pushes its arguments into five typed pools and closes it; later it steps the
 // log back and forth and reads commands and arguments back by index. Opening
-// after undos drops the commands that could have been redone. Misuse (pushing
-// with no command open, reading while one is open, indices beyond a pool) is
-// reported as "Command Open Error." / "Stack Empty Error." / "Stack OverFlow Error.".
+// after undos drops the commands that could have been redone; the new command
+// starts without a mark even where it takes an undone command's place. Misuse
+// (pushing with no command open, reading while one is open, indices beyond a
+// pool) is reported as "Command Open Error." / "Stack Empty Error." / "Stack OverFlow Error.".
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -54,6 +54,8 @@ public:
                         bool triFlag);
   virtual bool saveVRML(std::string fileName, const vemo_Material* material, bool triFlag);
   virtual bool saveSTL(std::string fileName);
+  // With binaryFlag set the file is binary STL (triangles only), otherwise ASCII.
+  virtual bool saveSTL(std::string fileName, bool binaryFlag);
   virtual bool saveDXF(std::string fileName, bool triFlag);
   // Runs a loader's read of fileName; method names the loader. A shape that
   // builds differently while it loads a file (the solid) wraps it.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -108,35 +109,61 @@ bool readRecordingIndex(const std::string& folder, std::vector<RecordingEntry>& 
   return true;
 }
 
-bool readRecordingFrame(const std::string& path, char kind, std::vector<uint8_t>& bytes, std::string& problem) {
+namespace {
+
+// Opens the file and checks its header and size. The open descriptor and the
+// header bytes read (some of the picture may follow the header in them) on
+// success; -1 with the reason otherwise.
+struct CheckedFrame {
+  int fd = -1;
+  uint8_t header[MAX_HEADER];
+  size_t peeked = 0;
+  size_t headerLength = 0;
+};
+
+bool openCheckedFrame(const std::string& path, char kind, CheckedFrame& frame, std::string& problem) {
   const size_t pictureBytes = kind == RECORDING_COLOR ? FREENECT_VIDEO_BYTES : FREENECT_DEPTH_BYTES;
-  const int fd = openRegular(path);
-  if (fd < 0) {
+  frame.fd = openRegular(path);
+  if (frame.fd < 0) {
     problem = fileProblem(path, errno == EINVAL ? "not a regular file" : std::strerror(errno));
     return false;
   }
   struct stat info;
-  uint8_t header[MAX_HEADER];
-  size_t headerLength = 0;
-  const bool statted = fstat(fd, &info) == 0;
+  const bool statted = fstat(frame.fd, &info) == 0;
   const size_t fileSize = statted ? size_t(info.st_size) : 0;
-  const size_t peek = fileSize < MAX_HEADER ? fileSize : MAX_HEADER;
-  bool ok = statted && readAll(fd, header, peek) && parseHeader(header, peek, kind, headerLength);
+  frame.peeked = fileSize < MAX_HEADER ? fileSize : MAX_HEADER;
+  bool ok = statted && readAll(frame.fd, frame.header, frame.peeked) &&
+            parseHeader(frame.header, frame.peeked, kind, frame.headerLength);
   if (!ok) {
     std::string expected = recordingHeader(kind);
     expected.pop_back();
     problem = fileProblem(path, "the header is not \"" + expected + "\"");
-  } else if (fileSize != headerLength + pictureBytes) {
+  } else if (fileSize != frame.headerLength + pictureBytes) {
     ok = false;
-    problem = fileProblem(path, std::to_string(fileSize - headerLength) + " picture bytes instead of " +
+    problem = fileProblem(path, std::to_string(fileSize - frame.headerLength) + " picture bytes instead of " +
                                     std::to_string(pictureBytes));
-  } else {
-    bytes.resize(pictureBytes);
-    std::memcpy(bytes.data(), header + headerLength, peek - headerLength);
-    ok = readAll(fd, bytes.data() + (peek - headerLength), pictureBytes - (peek - headerLength));
-    if (!ok) problem = fileProblem(path, "cut short while reading");
   }
-  ::close(fd);
+  if (!ok) {
+    ::close(frame.fd);
+    frame.fd = -1;
+  }
+  return ok;
+}
+
+constexpr double SLOW_CHECK_SECONDS = 1.0;
+
+}  // namespace
+
+bool readRecordingFrame(const std::string& path, char kind, std::vector<uint8_t>& bytes, std::string& problem) {
+  CheckedFrame frame;
+  if (!openCheckedFrame(path, kind, frame, problem)) return false;
+  const size_t pictureBytes = kind == RECORDING_COLOR ? FREENECT_VIDEO_BYTES : FREENECT_DEPTH_BYTES;
+  const size_t inHeader = frame.peeked - frame.headerLength;
+  bytes.resize(pictureBytes);
+  std::memcpy(bytes.data(), frame.header + frame.headerLength, inHeader);
+  const bool ok = readAll(frame.fd, bytes.data() + inHeader, pictureBytes - inHeader);
+  if (!ok) problem = fileProblem(path, "cut short while reading");
+  ::close(frame.fd);
   return ok;
 }
 
@@ -144,12 +171,21 @@ bool checkRecordingFiles(const std::string& folder, std::string& problem) {
   std::vector<RecordingEntry> entries;
   std::vector<std::string> skipped;
   if (!readRecordingIndex(folder, entries, skipped, problem)) return false;
-  std::vector<uint8_t> bytes;
+  const auto start = std::chrono::steady_clock::now();
+  bool said = false;
   for (const RecordingEntry& entry : entries) {
     if (entry.kind == RECORDING_ACCELEROMETER) continue;
     const std::string path = folder + "/" + entry.name;
     if (access(path.c_str(), F_OK) != 0) continue;
-    if (!readRecordingFrame(path, entry.kind, bytes, problem)) return false;
+    CheckedFrame frame;
+    if (!openCheckedFrame(path, entry.kind, frame, problem)) return false;
+    ::close(frame.fd);
+    if (!said && std::chrono::steady_clock::now() - start > std::chrono::duration<double>(SLOW_CHECK_SECONDS)) {
+      said = true;
+      std::fprintf(stderr, "replay: checking the %zu files of %s before libfreenect replays them\n", entries.size(),
+                   folder.c_str());
+      std::fflush(stderr);
+    }
   }
   return true;
 }

@@ -35,8 +35,9 @@ bool readRecordingIndex(const std::string& folder, std::vector<RecordingEntry>& 
 // not that of its kind.
 bool readRecordingFrame(const std::string& path, char kind, std::vector<uint8_t>& bytes, std::string& problem);
 
-// Checks every colour and depth file that the index lists and that exists;
-// false with the first damaged file's reason.
+// Checks the header and size of every colour and depth file that the index
+// lists and that exists, without reading the pictures; false with the first
+// damaged file's reason. Says on standard error when that takes over a second.
 bool checkRecordingFiles(const std::string& folder, std::string& problem);
 
 // The file name and header of a frame taken at `seconds`, `number` its count.

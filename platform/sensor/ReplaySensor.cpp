@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "platform/sensor/FreenectSensor.h"
@@ -15,8 +16,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keeps a damaged time in the index from overflowing the clock arithmetic.
-constexpr double MAX_GAP_SECONDS = 3600.0;
+// A recording is taken at the sensor's rate; a longer step between two of
+// its files than this is a damaged time, not a pause, and is replayed as one
+// frame period.
+constexpr double MAX_GAP_SECONDS = 2.0;
+constexpr double FRAME_SECONDS = 1.0 / 30.0;
 constexpr auto STREAM_WAIT = std::chrono::seconds(2);
 constexpr auto STREAM_POLL = std::chrono::milliseconds(5);
 
@@ -60,24 +64,42 @@ private:
     thread_.waitUntil(Clock::time_point::max());
   }
 
-  // False when stopped on the way.
+  // False when stopped on the way. A pass takes the recording's length and
+  // one frame period more, so looping a recording whose files are all
+  // skipped, or that has one frame, does not spin.
   bool playOnce(uint32_t flags, SensorSink& sink) {
     std::vector<RecordingEntry> entries;
     std::vector<std::string> skipped;
     std::string problem;
-    if (!readRecordingIndex(options_.folder, entries, skipped, problem)) printLine(stderr, "replay: " + problem);
-    for (const std::string& line : skipped) printLine(stderr, "replay: skipped " + line);
+    if (!readRecordingIndex(options_.folder, entries, skipped, problem)) sayOnce(stderr, "replay: " + problem);
+    for (const std::string& line : skipped) sayOnce(stderr, "replay: skipped " + line);
     const Clock::time_point start = Clock::now();
-    const double first = entries.empty() ? 0.0 : entries.front().seconds;
+    double at = 0.0;
     uint32_t shown = 0;
-    for (const RecordingEntry& entry : entries) {
-      const double gap = std::min(std::max(entry.seconds - first, 0.0), MAX_GAP_SECONDS);
-      if (!thread_.waitUntil(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap))))
-        return false;
-      if (deliver(entry, flags, sink)) ++shown;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0) at += stepBefore(entries[i - 1], entries[i]);
+      if (!thread_.waitUntil(start + seconds(at))) return false;
+      if (deliver(entries[i], flags, sink)) ++shown;
     }
     printLine(stdout, "End of recording " + options_.folder + ": " + std::to_string(shown) + " frames shown.");
-    return true;
+    return !options_.loop || thread_.waitUntil(start + seconds(at + FRAME_SECONDS));
+  }
+
+  static Clock::duration seconds(double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+  }
+
+  double stepBefore(const RecordingEntry& previous, const RecordingEntry& entry) {
+    const double step = entry.seconds - previous.seconds;
+    if (step <= MAX_GAP_SECONDS) return std::max(step, 0.0);
+    sayOnce(stderr, "replay: " + options_.folder + ": the time jumps before " + entry.name +
+                        "; gaps over 2 seconds are replayed as one frame period");
+    return FRAME_SECONDS;
+  }
+
+  // Lines about the recording's files are said once per run, not per pass.
+  void sayOnce(FILE* stream, const std::string& line) {
+    if (said_.insert(line).second) printLine(stream, line);
   }
 
   bool deliver(const RecordingEntry& entry, uint32_t flags, SensorSink& sink) {
@@ -86,7 +108,7 @@ private:
     if (!color && !depth) return false;
     std::string problem;
     if (!readRecordingFrame(options_.folder + "/" + entry.name, entry.kind, bytes_, problem)) {
-      printLine(stderr, "replay: skipped " + problem);
+      sayOnce(stderr, "replay: skipped " + problem);
       return false;
     }
     const uint8_t* data = bytes_.data();
@@ -102,6 +124,7 @@ private:
   std::vector<uint8_t> bytes_;
   uint32_t colorFrames_ = 0;
   uint32_t depthFrames_ = 0;
+  std::set<std::string> said_;
 };
 
 class ReplayBackend : public SensorBackend {

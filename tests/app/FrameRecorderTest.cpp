@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,102 @@ TEST_F(RecorderFolder, AFullDiskStopsTheRecordingAndLeavesAValidOne) {
   for (const RecordingEntry& entry : list) EXPECT_EQ(entry.kind, RECORDING_DEPTH);
   expectComplete();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 4);
+}
+
+// Files may grow to `bytes` only while this lives (as on a nearly full disk).
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+
+private:
+  struct rlimit saved_;
+};
+
+// Checks as the drawing thread does, once a step, until the recording has
+// ended with a message or 5 s have passed.
+bool checkUntilStopped(FrameRecorder& recorder, const std::vector<std::string>& lines) {
+  for (int step = 0; step < 5000; ++step) {
+    recorder.check();
+    if (!lines.empty() && lines.back().rfind("Recording stopped", 0) == 0) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+TEST_F(RecorderFolder, AFailedWriteIsReportedAtTheNextCheckNotOnlyAtTheEnd) {
+  FrameRecorder recorder(report);
+  ASSERT_TRUE(recorder.start(folder));
+  recordSimulated(recorder, 1);
+  for (int i = 0; i < 5000 && recorder.getWritten() < 2; ++i) usleep(1000);
+  std::vector<uint8_t> color(size_t(COLOR_PITCH) * COLOR_HEIGHT);
+  {
+    FileSizeLimit limit(100000);
+    recorder.addColor(color.data());
+    ASSERT_TRUE(checkUntilStopped(recorder, lines)) << "no message while the recording runs";
+  }
+  EXPECT_FALSE(recorder.isRecording());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find(".ppm: File too large; 2 frames written, 0 dropped in " + folder + "."), std::string::npos)
+      << lines[1];
+  EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(RecorderFolder, ARecordingThatFailsBeforeItsFirstFrameIsRemovedAgain) {
+  FrameRecorder recorder(report);
+  ASSERT_TRUE(recorder.start(folder));
+  std::vector<uint8_t> depth(size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
+  {
+    FileSizeLimit limit(1000);
+    recorder.addDepth(depth.data());
+    ASSERT_TRUE(checkUntilStopped(recorder, lines));
+  }
+  EXPECT_NE(lines.back().find("; 0 frames written, 0 dropped in " + folder + " (removed again)."), std::string::npos)
+      << lines.back();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  // The next start records again where it can.
+  ASSERT_TRUE(recorder.start(folder));
+  recordSimulated(recorder, 1);
+  recorder.stop();
+  EXPECT_EQ(entries().size(), 2u);
+}
+
+// The folder deleted while it is written: rm -rf may lose the race and leave
+// the folder with new frames but without its index, or it is made again.
+TEST_F(RecorderFolder, ADeletedIndexOrFolderStopsTheRecording) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> deletions = {
+      {"index unlinked", [](const std::string& f) { unlink((f + "/" + RECORDING_INDEX).c_str()); }},
+      {"folder replaced", [](const std::string& f) {
+         std::filesystem::rename(f, f + "-gone");
+         std::filesystem::create_directory(f);
+       }},
+  };
+  for (const auto& [what, remove] : deletions) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(parent + "/take1-gone");
+    std::filesystem::remove_all(folder);
+    lines.clear();
+    FrameRecorder recorder(report);
+    ASSERT_TRUE(recorder.start(folder));
+    recordSimulated(recorder, 2);
+    for (int i = 0; i < 5000 && recorder.getWritten() < 4; ++i) usleep(1000);
+    remove(folder);
+    std::vector<uint8_t> depth(size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
+    recorder.addDepth(depth.data());
+    ASSERT_TRUE(checkUntilStopped(recorder, lines));
+    EXPECT_EQ(recorder.getWritten(), 4u);
+    EXPECT_EQ(lines.back(), "Recording stopped by a failed write: " + folder + ": the folder or its " +
+                                RECORDING_INDEX + " was deleted; 4 frames written, 0 dropped in " + folder + ".");
+  }
 }
 
 TEST_F(RecorderFolder, RefusesAFolderThatCannotBeWrittenOrHoldsARecording) {

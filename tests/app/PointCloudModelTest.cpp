@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/PointCloudModel.h"
 #include "engine/image/Image.h"
+#include "engine/scene/Scene.h"
+#include "engine/window/Window.h"
+#include "platform/Clock.h"
+#include "support/Display.h"
 
 namespace {
 
@@ -40,6 +48,54 @@ TEST(PointCloudModel, EveryPointIsOpaqueWhateverTheColourPictureHolds) {
     if (picture != nullptr) EXPECT_GT(fromPicture, W * H * 9 / 10);
     else EXPECT_EQ(fromPicture, 0);
   }
+}
+
+std::vector<uint16_t> flatWall(int mm) {
+  return std::vector<uint16_t>(static_cast<size_t>(W) * H, static_cast<uint16_t>(mm << 3));
+}
+
+// Each new depth frame reaches the picture: the cloud, seen from 2 m behind
+// the sensor, shows a wall at 2 m and then one at 1 m, which covers a
+// smaller part of the view.
+TEST(PointCloudModel, ANewFrameChangesThePicture) {
+  VEMO_REQUIRE_DISPLAY();
+  constexpr int WINDOW_W = 640, WINDOW_H = 480;
+  auto outer = std::make_unique<Fl_Window>(60, 50, WINDOW_W, WINDOW_H, "cloud test");
+  auto* window = new vemo_Window(0, 0, WINDOW_W, WINDOW_H, "render");  // owned by outer
+  outer->end();
+  vemo_Model camera;
+  camera.glPlaceAt(0, 0, -2 * PointCloudModel::UNITS_PER_METRE);
+  camera.glFocus(0, 0, 0);
+  camera.glUpvec(0, 1, 0);
+  PointCloudModel cloud;
+  vemo_Scene scene;
+  scene.setCamera(&camera);
+  scene.addModel(&cloud);
+  window->setScene(&scene);
+  outer->show();
+  window->show();
+  const uint32_t start = platform::timeGetTime();
+  while (!window->hasDrawn() && platform::timeGetTime() - start < 5000) Fl::wait(0.01);
+  ASSERT_TRUE(window->hasDrawn());
+
+  auto drawAndSnap = [window, &cloud](const std::vector<uint16_t>& depth, vemo_Image& shot) {
+    cloud.update(depth.data(), nullptr);
+    window->redraw();
+    Fl::flush();
+    return window->snapImage(&shot, 1);
+  };
+  vemo_Image far, near;
+  ASSERT_TRUE(drawAndSnap(flatWall(2000), far));
+  ASSERT_TRUE(drawAndSnap(flatWall(1000), near));
+  ASSERT_EQ(far.getWidth(), WINDOW_W);
+  ASSERT_EQ(near.getWidth(), WINDOW_W);
+  int changed = 0;
+  for (int y = 0; y < WINDOW_H; ++y)
+    for (int x = 0; x < WINDOW_W; ++x)
+      changed += far.getR(x, y) != near.getR(x, y) || far.getG(x, y) != near.getG(x, y) ||
+                 far.getB(x, y) != near.getB(x, y);
+  EXPECT_GT(changed, 20000) << "the picture still shows the first frame";
+  window->setScene(nullptr);
 }
 
 // A lone depth pixel becomes one point where a pinhole camera of the stated

@@ -11,7 +11,6 @@ cxx=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 run_logged() {  # run_logged <log> <command...>
   local log=$1
@@ -40,6 +39,10 @@ if [ "$build" != --installed ]; then
   prefix=$work/prefix
   run_logged "$work/install.log" cmake --install "$build" --prefix "$prefix"
 fi
+# A sanitized build's programs are checked for leaks as engine users would run them.
+suppressions=$prefix/share/vemo/lsan-suppressions.txt
+[ -f "$suppressions" ] || { echo "the LeakSanitizer suppressions were not installed"; exit 1; }
+export LSAN_OPTIONS=suppressions=$suppressions
 
 run_logged "$work/configure.log" cmake -S "$here/consumer" -B "$work/cmake" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix"

@@ -128,14 +128,15 @@ bool XorgDesktop::startServer(const std::string& configFile, int number) {
 }
 
 // openbox announces itself before it handles map requests, and a window
-// mapped in between stays unmapped; the manager is ready once a probe window
-// it was asked to map shows.
+// mapped in between stays unmapped. A probe window mapped before openbox
+// took the map requests over shows at once, without it: the manager is ready
+// once a probe shows in a frame of its own.
 bool XorgDesktop::startWindowManager() {
   windowManager_.reset(new ChildProcess(OPENBOX, {displayEntry()}));
   bool ready = waitUntil(
       [&] {
         Window probe = createWindow("window manager probe", {0, 0, 10, 10});
-        bool shown = waitUntil([&] { return isViewable(probe); }, PROBE_TIMEOUT_MS);
+        bool shown = waitUntil([&] { return isViewable(probe) && isFramed(probe); }, PROBE_TIMEOUT_MS);
         XDestroyWindow(display_, probe);
         XSync(display_, False);
         return shown;
@@ -143,6 +144,14 @@ bool XorgDesktop::startWindowManager() {
       START_TIMEOUT_MS);
   if (!ready) failure_ = "openbox did not start in time";
   return ready;
+}
+
+bool XorgDesktop::isFramed(Window window) const {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return false;
+  if (children) XFree(children);
+  return parent != root;
 }
 
 bool XorgDesktop::isViewable(Window window) const {

@@ -49,6 +49,8 @@ public:
   // A plain titled window that asks to be placed at the given position.
   Window createWindow(const std::string& title, const ScreenRect& rect) const;
   bool isViewable(Window window) const;
+  // Reparented by a window manager into a frame.
+  bool isFramed(Window window) const;
   // Waits until the window is viewable, then focuses it; false when it did
   // not become viewable in time.
   bool giveFocus(Window window) const;

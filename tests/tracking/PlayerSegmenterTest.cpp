@@ -100,6 +100,22 @@ TEST(PlayerSegmenter, TwoBoxesKeepTheirIndicesWhileTheyMoveAndTheSmallerOneComes
   }
 }
 
+// A row's last pixel and the next row's first are neighbours in memory only:
+// people at the two edges of the picture stay two players.
+TEST(PlayerSegmenter, PeopleAtOppositeEdgesAreTwoPlayers) {
+  PlayerSegmenter segmenter;
+  learnEmptyRoom(segmenter);
+  const Box right{W - 30, 20, 30, 40, 2000}, left{0, 60, 30, 40, 2000};
+  std::vector<uint16_t> frame = sceneFrame(PlayerSegmenter::LEARNING_FRAMES, {right, left});
+  segmenter.segment(frame.data());
+  const int r = playerAt(frame, right.x, right.y), l = playerAt(frame, left.x, left.y);
+  EXPECT_NE(r, 0);
+  EXPECT_NE(l, 0);
+  EXPECT_NE(r, l);
+  EXPECT_EQ(playersIn(frame, right)[r], right.w * right.h);
+  EXPECT_EQ(playersIn(frame, left)[l], left.w * left.h);
+}
+
 TEST(PlayerSegmenter, AtMostSixPlayersAndNoReadingIsNoPlayer) {
   PlayerSegmenter segmenter;
   learnEmptyRoom(segmenter);

@@ -2,12 +2,15 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <unistd.h>
 
 #include "engine/window/Window.h"
+#include "platform/Clock.h"
 #include "platform/Directory.h"
 #include "support/Display.h"
+#include "support/XClient.h"
 #include "util/ApplicationWindow.h"
 
 TEST(ApplicationWindow, ConstructionBuildsHiddenWindowsInTheExecutableFolder) {
@@ -49,4 +52,30 @@ TEST(ApplicationWindow, UpdateRunsUntilTheWindowIsClosed) {
 
   app.getOuterWindow()->hide();
   EXPECT_FALSE(app.update());
+}
+
+// A window manager's close request (WM_DELETE_WINDOW to the outer window)
+// ends the loop within 2 s, whenever it comes once the manager sees the
+// window: before it is mapped, while it is drawn, at any step of the pacing.
+TEST(ApplicationWindow, EveryCloseRequestEndsTheLoop) {
+  VEMO_REQUIRE_DISPLAY();
+  XClient manager;
+  ASSERT_TRUE(manager.connected());
+  constexpr int REQUESTS = 30;
+  int ended = 0;
+  for (int request = 0; request < REQUESTS; ++request) {
+    vemout_ApplicationWindow app;
+    app.open();
+    const Window outer = static_cast<Window>(fl_xid(app.getOuterWindow()));
+    int width = 0, height = 0;
+    for (int step = 0; step < 500 && !manager.geometry(outer, width, height); ++step) ASSERT_TRUE(app.update());
+    for (int step = 0; step < request % 6; ++step) ASSERT_TRUE(app.update());
+    manager.sendDeleteWindow(outer);
+    const uint32_t sent = platform::timeGetTime();
+    bool running = true;
+    while (running && platform::timeGetTime() - sent < 2000) running = app.update();
+    EXPECT_FALSE(running) << "close request " << request << " was not acted on within 2 s";
+    ended += running ? 0 : 1;
+  }
+  EXPECT_EQ(ended, REQUESTS);
 }

@@ -2,7 +2,9 @@
 // (a raw import, no post-processing) as the oracle for the counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -69,14 +71,66 @@ TEST_F(AssimpModelsTest, AsciiStlCountsAgree) {
   }
 }
 
-TEST_F(AssimpModelsTest, BinaryStlIsRefusedWithAReason) {
+TEST_F(AssimpModelsTest, BinaryStlCountsAgree) {
   for (const char* name : {"Spider_binary.stl", "Wuson.stl", "3DSMaxExport.STL"}) {
+    const std::string path = MODELS + "STL/" + name;
     FaceCollector target;
     vemo_STLParser parser;
     parser.setTarget(&target);
-    EXPECT_FALSE(parser.readSTLFile(MODELS + "STL/" + name, false)) << name;
-    EXPECT_EQ(parser.getFailure(), "line 1: first line holds no \"solid\"") << name;
+    ASSERT_TRUE(parser.readSTLFile(path, false)) << name << ": " << parser.getFailure();
+    const Counts oracle = assimpCounts(path);
+    EXPECT_EQ(static_cast<long>(target.vertices.size()), oracle.vertices) << name;
+    EXPECT_EQ(static_cast<long>(target.faces.size()), oracle.faces) << name;
+    EXPECT_EQ(triangles(target), target.faces.size()) << name;
   }
+}
+
+// assimp turns the ASCII models into binary STL; our binary read of its file
+// gives the positions our ASCII read gives, to float precision (assimp's number
+// conversion may round the last bit otherwise).
+TEST_F(AssimpModelsTest, AssimpsBinaryStlHoldsWhatTheAsciiFileHolds) {
+  for (const char* name : {"Spider_ascii.stl", "sphereWithHole.stl"}) {
+    const std::string ascii = MODELS + "STL/" + name, binary = ::testing::TempDir() + "assimp_b.stl";
+    ASSERT_EQ(std::system(("assimp export '" + ascii + "' '" + binary + "' -fstlb >/dev/null 2>&1").c_str()), 0);
+    FaceCollector fromAscii, fromBinary;
+    vemo_STLParser a, b;
+    a.setTarget(&fromAscii);
+    b.setTarget(&fromBinary);
+    ASSERT_TRUE(a.readSTLFile(ascii, false)) << a.getFailure();
+    ASSERT_TRUE(b.readSTLFile(binary, false)) << b.getFailure();
+    ASSERT_EQ(fromBinary.faces, fromAscii.faces) << name;
+    ASSERT_EQ(fromBinary.vertices.size(), fromAscii.vertices.size()) << name;
+    for (size_t i = 0; i < fromAscii.vertices.size(); ++i) {
+      const vemo_Vector &p = fromAscii.vertices[i], &q = fromBinary.vertices[i];
+      ASSERT_NEAR(q.x, p.x, 1e-6 * (1 + std::abs(p.x))) << name << " vertex " << i;
+      ASSERT_NEAR(q.y, p.y, 1e-6 * (1 + std::abs(p.y))) << name << " vertex " << i;
+      ASSERT_NEAR(q.z, p.z, 1e-6 * (1 + std::abs(p.z))) << name << " vertex " << i;
+    }
+    std::remove(binary.c_str());
+  }
+}
+
+// Our binary file of a model, read by assimp, has its triangles; assimp's
+// ASCII export of it, read by us, has the model's positions.
+TEST_F(AssimpModelsTest, OurBinaryStlReadsInAssimp) {
+  vemo_IndexFaceSet model;
+  ASSERT_TRUE(model.loadSTL(MODELS + "STL/Spider_binary.stl", true, 0.0));
+  const std::string ours = ::testing::TempDir() + "ours_b.stl", back = ::testing::TempDir() + "ours_a.stl";
+  ASSERT_TRUE(model.saveSTL(ours, true));
+  const Counts oracle = assimpCounts(ours);
+  EXPECT_EQ(oracle.faces, static_cast<long>(model.getFaceCount()));
+  ASSERT_EQ(std::system(("assimp export '" + ours + "' '" + back + "' -fstl >/dev/null 2>&1").c_str()), 0);
+  vemo_IndexFaceSet again;
+  ASSERT_TRUE(again.loadSTL(back, true, 0.0));
+  ASSERT_EQ(again.getVertexCount(), model.getVertexCount());
+  ASSERT_EQ(again.getFaceCount(), model.getFaceCount());
+  for (int i = 0; i < model.getVertexCount(); ++i) {
+    const vemo_Vector p = model.getVertexPosition(i), q = again.getVertexPosition(i);
+    ASSERT_NEAR(p.x, q.x, 1e-4 * (1 + std::abs(p.x))) << i;
+    ASSERT_NEAR(p.y, q.y, 1e-4 * (1 + std::abs(p.y))) << i;
+    ASSERT_NEAR(p.z, q.z, 1e-4 * (1 + std::abs(p.z))) << i;
+  }
+  for (const std::string& path : {ours, back}) std::remove(path.c_str());
 }
 
 // A raw assimp import keeps the corners each 3DFACE gives; we also drop a

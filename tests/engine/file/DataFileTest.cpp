@@ -348,6 +348,10 @@ TEST(DataFile, UnknownModeOrMissingFileFails) {
   s.buildBlock(1, 1, 1);
   EXPECT_FALSE(s.writeData(temp("datafile_mode.txt"), 2));
   EXPECT_FALSE(s.writeData(temp("no_such_dir/datafile.txt"), DATA_TEXT));
+  // A full disk: a file this small fails only when it is closed.
+  vemo_Solid one;
+  one.addPointVertex(vemo_Vector(1, 2, 3));
+  EXPECT_FALSE(one.writeData("/dev/full", DATA_TEXT));
   EXPECT_FALSE(s.readData(temp("datafile_missing.txt"), true));
   EXPECT_EQ(s.countVertices(), 0);
   EXPECT_FALSE(s.readData(static_cast<FILE*>(nullptr), DATA_TEXT, true));

@@ -128,6 +128,23 @@ TEST(MQOReaderTest, FacesTurnAroundAndQuadsSplitIntoTwoTriangles) {
   }
 }
 
+// MQO counts v from the top of the picture, texture coordinates from the bottom.
+TEST(MQOReaderTest, TextureCoordinatesCountUpFromTheBottom) {
+  vemo_MQOParser parser;
+  FaceCollector target;
+  parser.setTarget(&target);
+  const std::string text = document("obj1", SQUARE, {"3 V(0 1 2) UV(0 0.25 1 0.25 0 1)"});
+  ASSERT_TRUE(parser.readMQOData(text.c_str(), "obj1", -1, 1)) << parser.getFailure();
+  ASSERT_EQ(target.faces, (std::vector<std::vector<int>>{{3, 2, 1}}));
+  ASSERT_EQ(parser.getFaceCount(), 1u);
+  ASSERT_TRUE(parser.faceHasCoords(0));
+  const float expected[3][2] = {{0, 0}, {1, 0.75f}, {0, 0.75f}};  // corners 2, 1, 0
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(parser.getCornerCoords()[k].s, expected[k][0]) << "corner " << k;
+    EXPECT_FLOAT_EQ(parser.getCornerCoords()[k].t, expected[k][1]) << "corner " << k;
+  }
+}
+
 TEST(MQOReaderTest, MaterialFilterDropsFacesAndTheVerticesOnlyTheyUse) {
   const std::vector<std::string> v = {"0 0 0", "1 0 0", "1 1 0", "0 1 0", "5 5 5"};
   const std::string text = document("obj1", v, {"3 V(0 1 2) M(0)", "3 V(2 3 4) M(1)", "3 V(0 2 3) M(0)"});

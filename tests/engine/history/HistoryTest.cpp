@@ -72,6 +72,33 @@ TEST(HistoryTest, MarksBelongToTheCurrentCommand) {
   EXPECT_TRUE(h.GetCom(0).mark);
 }
 
+// Make 1, mark; make 2, mark; undo; make 3 and 4, mark: 3 reuses the undone
+// entry of 2 but not its mark, so stepping back to the last mark takes back
+// both 4 and 3 and stops at 1.
+TEST(HistoryTest, ACommandInAnUndoneEntryStartsWithoutAMark) {
+  vemo_History h;
+  for (int id : {1, 2}) {
+    h.Open(id);
+    h.Close();
+    h.SetMark(true);
+  }
+  h.Undo();
+  for (int id : {3, 4}) {
+    h.Open(id);
+    h.Close();
+  }
+  h.SetMark(true);
+  EXPECT_FALSE(h.GetCom(1).mark);
+  int undone = 0;
+  do {
+    h.Undo();
+    ++undone;
+  } while (h.GetComIndex() >= 0 && !h.GetMarkStatus());
+  EXPECT_EQ(undone, 2);
+  EXPECT_EQ(h.GetComIndex(), 0);
+  EXPECT_EQ(h.GetCom().commandID, 1);
+}
+
 TEST(HistoryTest, TypedArgumentsReadBackByAbsoluteIndex) {
   vemo_History h;
   h.Open(3);

@@ -434,6 +434,25 @@ TEST(OperationTest, UniteEdgeNeedsExactlyTwoEdges) {
   EXPECT_TRUE(s.db == before);
 }
 
+// An undo after new work on top of an undone step goes back to the mark the
+// user set last, not to one left in the history by the undone step.
+TEST(OperationTest, UndoAfterWorkOnAnUndoneStepStopsAtTheUsersMark) {
+  SolidFixture s;
+  s.op.setHistoryMode(true);
+  s.vertex(1, 0, 0);
+  EXPECT_TRUE(s.op.setHistoryMark());
+  s.vertex(2, 0, 0);
+  EXPECT_TRUE(s.op.setHistoryMark());
+  EXPECT_TRUE(s.op.undoHistory());
+  EXPECT_EQ(s.db.countVertices(), 1);
+  s.vertex(3, 0, 0);
+  s.vertex(4, 0, 0);
+  EXPECT_TRUE(s.op.setHistoryMark());
+  EXPECT_TRUE(s.op.undoHistory());
+  EXPECT_EQ(s.db.countVertices(), 1);
+  EXPECT_EQ(s.op.getHistory().GetComIndex(), 0);
+}
+
 TEST(OperationTest, UndoingASplitOfAFreeEdgeJoinsItAgain) {
   SolidFixture s;
   vemo_Vertex a = s.vertex(0, 0), b = s.vertex(2, 0);

@@ -125,6 +125,8 @@ TEST(UnicodeDecoder, UTF8SequencesAndMalformedInput) {
           {"six-byte form", "\xFD\xBF\xBF\xBF\xBF\xBF", {{0x7FFFFFFF, CS_INVALID}, END}},
           {"encoded surrogate", "\xED\xA0\x80", {{0xD800, CS_DOUBLE_BYTE}, END}},
           {"largest", "\xF4\x8F\xBF\xBF", {{0x10FFFF, CS_DOUBLE_BYTE}, END}},
+          {"smallest of two, three and four bytes", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+           {{0x80, CS_DOUBLE_BYTE}, {0x800, CS_DOUBLE_BYTE}, {0x10000, CS_DOUBLE_BYTE}, END}},
       },
       [] { return std::make_unique<UnicodeDecoder>(8); });
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ TEST(FreenectReplay, RecordedFramesArriveAsWritten) {
 // Runs only in the child that FreenectReplay starts with the replay library.
 TEST(FreenectReplayChild, ReadsTheRecording) {
   if (std::getenv("VEMO_REPLAY_CHILD") == nullptr) GTEST_SKIP() << "runs inside FreenectReplay only";
+  EventHandle skeletonEvent = createEvent(true, false), colorEvent = createEvent(true, false),
+              depthEvent = createEvent(true, false);
+  // Closed after the runtime below has stopped signalling them.
+  std::unique_ptr<Event, void (*)(EventHandle)> closing[] = {
+      {skeletonEvent, closeEvent}, {colorEvent, closeEvent}, {depthEvent, closeEvent}};
   StreamingRuntime runtime(makeFreenectBackend());
   int count = 0;
   ASSERT_EQ(runtime.sensorCount(&count), SENSOR_OK);
@@ -101,8 +107,6 @@ TEST(FreenectReplayChild, ReadsTheRecording) {
   ASSERT_EQ(runtime.createSensor(0, &sensor), SENSOR_OK);
   ASSERT_EQ(sensor->status(), SENSOR_OK);
   ASSERT_EQ(sensor->initialize(SENSOR_USE_DEPTH_AND_PLAYER_INDEX | SENSOR_USE_COLOR | SENSOR_USE_SKELETON), SENSOR_OK);
-  EventHandle skeletonEvent = createEvent(true, false), colorEvent = createEvent(true, false),
-              depthEvent = createEvent(true, false);
   ASSERT_EQ(sensor->enableSkeletonTracking(skeletonEvent, 0), SENSOR_OK);
   StreamHandle colorStream = nullptr, depthStream = nullptr;
   // Enough slots to keep every recorded frame until it is checked.

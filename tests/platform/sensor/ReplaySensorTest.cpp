@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/sensor/FreenectSensor.h"
 #include "platform/sensor/Recording.h"
@@ -58,19 +61,29 @@ protected:
 // slots to keep every recorded frame.
 struct ReplayStreams {
   explicit ReplayStreams(const ReplayOptions& options) : runtime(makeReplayBackend(options)) {}
-  void open() {
+  ~ReplayStreams() {
+    runtime.shutdown();
+    for (EventHandle event : {skeletonEvent, colorEvent, depthEvent}) closeEvent(event);
+  }
+  // The viewer asks for all three; a program may ask for fewer.
+  void open(uint32_t flags = SENSOR_USE_DEPTH_AND_PLAYER_INDEX | SENSOR_USE_COLOR | SENSOR_USE_SKELETON) {
     int count = 0;
     ASSERT_EQ(runtime.sensorCount(&count), SENSOR_OK);
     ASSERT_EQ(count, 1);
     ASSERT_EQ(runtime.createSensor(0, &sensor), SENSOR_OK);
-    ASSERT_EQ(sensor->initialize(SENSOR_USE_DEPTH_AND_PLAYER_INDEX | SENSOR_USE_COLOR | SENSOR_USE_SKELETON),
-              SENSOR_OK);
-    ASSERT_EQ(sensor->enableSkeletonTracking(skeletonEvent, 0), SENSOR_OK);
-    ASSERT_EQ(sensor->openImageStream(IMAGE_TYPE_COLOR, IMAGE_RESOLUTION_640x480, 0, 4, colorEvent, &color),
-              SENSOR_OK);
-    ASSERT_EQ(runtime.openImageStream(IMAGE_TYPE_DEPTH_AND_PLAYER_INDEX, IMAGE_RESOLUTION_320x240, 0, 4, depthEvent,
-                                      &depth),
-              SENSOR_OK);
+    ASSERT_EQ(sensor->initialize(flags), SENSOR_OK);
+    if (flags & SENSOR_USE_SKELETON) {
+      ASSERT_EQ(sensor->enableSkeletonTracking(skeletonEvent, 0), SENSOR_OK);
+    }
+    if (flags & SENSOR_USE_COLOR) {
+      ASSERT_EQ(sensor->openImageStream(IMAGE_TYPE_COLOR, IMAGE_RESOLUTION_640x480, 0, 4, colorEvent, &color),
+                SENSOR_OK);
+    }
+    if (flags & SENSOR_USE_DEPTH_AND_PLAYER_INDEX) {
+      ASSERT_EQ(runtime.openImageStream(IMAGE_TYPE_DEPTH_AND_PLAYER_INDEX, IMAGE_RESOLUTION_320x240, 0, 4,
+                                        depthEvent, &depth),
+                SENSOR_OK);
+    }
   }
   // Every frame until the stream falls silent, checked against the recording
   // frame `expected` gives for each arrival.
@@ -208,6 +221,18 @@ TEST_F(Recording, ReplaysEveryFrameAsRecordedAndSaysWhenItEnds) {
   EXPECT_EQ(out, "End of recording " + folder + ": 6 frames shown.\n");
 }
 
+TEST_F(Recording, ColourOnlyReplaysAndCountsOnlyTheColourFrames) {
+  ReplayStreams streams({folder, false});
+  ::testing::internal::CaptureStdout();
+  streams.open(SENSOR_USE_COLOR);
+  const int colorFrames = streams.takeAll(streams.color, streams.colorEvent, [](int n, const uint8_t* bits) {
+    EXPECT_TRUE(colorIsFrame(n, bits)) << "colour frame " << n;
+  });
+  streams.runtime.shutdown();
+  EXPECT_EQ(colorFrames, RECORDED_FRAMES);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "End of recording " + folder + ": 3 frames shown.\n");
+}
+
 TEST_F(Recording, SkipsDamagedAndMissingFilesNamingEach) {
   const std::string shortDepth = recordedFile(folder, 'd', 1), smallColor = recordedFile(folder, 'r', 0),
                     missing = recordedFile(folder, 'r', 2);
@@ -268,6 +293,108 @@ TEST_F(Recording, LoopingStartsAgainAtTheEnd) {
   streams.runtime.shutdown();
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+}
+
+// Takes colour frames of a looping replay for `ms` milliseconds.
+int colorFramesIn(ReplayStreams& streams, uint32_t ms) {
+  int frames = 0;
+  const uint32_t start = timeGetTime();
+  while (timeGetTime() - start < ms) {
+    if (waitForEvent(streams.colorEvent, 50) != WAIT_SIGNALLED) continue;
+    const ImageFrame* frame = nullptr;
+    if (streams.runtime.nextFrame(streams.color, 0, &frame) != SENSOR_OK) continue;
+    streams.runtime.releaseFrame(streams.color, frame);
+    ++frames;
+  }
+  return frames;
+}
+
+size_t count(const std::vector<std::string>& all, const std::string& prefix) {
+  return size_t(std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+// Looping a recording whose pass takes no time: one frame, or files that are
+// all skipped. A pass lasts at least one frame period (1/30 s), and each file
+// is named once per run.
+TEST_F(Recording, LoopingAPassThatTakesNoTimeDoesNotSpin) {
+  const std::string color = nameOf(recordedFile(folder, 'r', 0));
+  const std::string shortDepth = recordedFile(folder, 'd', 1);
+  ASSERT_TRUE(writeFile(shortDepth, "P5 640 480 65535\n" + std::string(1000, '\x7f')));
+  struct Case {
+    const char* what;
+    std::string index;
+    size_t maxFrames;
+  };
+  const std::vector<Case> cases = {
+      {"one frame", color + "\n", 45},
+      {"every file skipped", nameOf(shortDepth) + "\nr-1.0-1.ppm\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeFile(folder + "/INDEX.txt", c.index));
+    ReplayStreams streams({folder, true});
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    streams.open();
+    const int frames = colorFramesIn(streams, 1000);
+    streams.runtime.shutdown();
+    const std::vector<std::string> out = lines(::testing::internal::GetCapturedStdout());
+    const std::vector<std::string> err = lines(::testing::internal::GetCapturedStderr());
+    EXPECT_LE(size_t(frames), c.maxFrames);
+    // One pass per frame period at most, over a second and the streams' opening.
+    EXPECT_LE(count(out, "End of recording " + folder), 45u);
+    EXPECT_GE(count(out, "End of recording " + folder), 5u);
+    EXPECT_LE(err.size(), 2u);
+  }
+}
+
+// A time in the index that jumps (a damaged line) is replayed as one frame
+// period, and said once.
+TEST_F(Recording, ATimeThatJumpsIsReplayedAsOneFramePeriod) {
+  const std::string first = recordedFile(folder, 'r', 0), second = recordedFile(folder, 'r', 1);
+  const std::string damaged = folder + "/r-1e308-2001.ppm";
+  ASSERT_EQ(std::rename(second.c_str(), damaged.c_str()), 0);
+  ASSERT_TRUE(writeFile(folder + "/INDEX.txt", nameOf(first) + "\n" + nameOf(damaged) + "\n"));
+  ReplayStreams streams({folder, false});
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  streams.open();
+  const uint32_t start = timeGetTime();
+  const int frames = streams.takeAll(streams.color, streams.colorEvent, [](int, const uint8_t*) {});
+  const uint32_t took = timeGetTime() - start;
+  streams.runtime.shutdown();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(lines(::testing::internal::GetCapturedStderr()),
+            (std::vector<std::string>{"replay: " + folder + ": the time jumps before r-1e308-2001.ppm; gaps over 2 "
+                                      "seconds are replayed as one frame period"}));
+  EXPECT_EQ(frames, 2);
+  // takeAll waits 1.5 s for a frame that does not come after the last one.
+  EXPECT_LT(took, 3500u);
+}
+
+// Bytes this process has read so far, as the kernel counts them.
+uint64_t bytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// Before libfreenect's replay library is given a recording, its files are
+// checked by their headers and sizes, without reading the pictures (9 MB here).
+TEST_F(Recording, CheckingTheFilesReadsTheirHeadersOnly) {
+  if (bytesReadByThisProcess() == 0) GTEST_SKIP() << "/proc/self/io is not readable";
+  std::string problem;
+  const uint64_t before = bytesReadByThisProcess();
+  EXPECT_TRUE(checkRecordingFiles(folder, problem)) << problem;
+  EXPECT_LT(bytesReadByThisProcess() - before, 16u * 1024u);
+
+  const std::string shortColor = recordedFile(folder, 'r', 2);
+  ASSERT_EQ(truncate(shortColor.c_str(), 1000), 0);
+  EXPECT_FALSE(checkRecordingFiles(folder, problem));
+  EXPECT_EQ(problem, shortColor + ": 985 picture bytes instead of 921600");
 }
 
 TEST(ReplayBackend, OffersNoSensorWithoutAnIndex) {

@@ -1,0 +1,40 @@
+# Every fuzz target built with the normal compiler and sanitizers around a
+# small driver that runs it on the seeds in fuzz/seeds/<target>/ and on the
+# inputs that once made it fail in fuzz/crashes/<target>/: test fuzz_replay_<target>.
+set(FUZZ_DIR ${PROJECT_SOURCE_DIR}/fuzz)
+
+# fuzz_replay(<target> <source> [definition]): one replay program and its test.
+function(fuzz_replay target source)
+  set(name fuzz_replay_${target})
+  add_executable(${name} ${FUZZ_DIR}/${source} ${FUZZ_DIR}/ReplayMain.cpp)
+  target_include_directories(${name} PRIVATE ${FUZZ_DIR} ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE vemo::vemo)
+  if(ARGN)
+    target_compile_definitions(${name} PRIVATE ${ARGN})
+  endif()
+  set(folders ${FUZZ_DIR}/seeds/${target})
+  if(IS_DIRECTORY ${FUZZ_DIR}/crashes/${target})
+    list(APPEND folders ${FUZZ_DIR}/crashes/${target})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${folders})
+endfunction()
+
+foreach(format Bmp Jpeg)
+  fuzz_replay(${format} ${format}Fuzz.cpp)
+endforeach()
+# The fuzz build's PNG reader skips checksums so that mutated inputs reach the decoder.
+fuzz_replay(Png PngFuzz.cpp FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+target_sources(fuzz_replay_Png PRIVATE ${PROJECT_SOURCE_DIR}/engine/image/PngCodec.cpp)
+foreach(decoder JIS EUC SJIS Unicode)
+  fuzz_replay(${decoder}Decoder ${decoder}DecoderFuzz.cpp)
+endforeach()
+fuzz_replay(Converter ConverterFuzz.cpp)
+foreach(reader STL SMF DXF VRML HRC RDS SRF)
+  fuzz_replay(${reader}Reader ModelReaderFuzz.cpp FUZZ_${reader})
+endforeach()
+fuzz_replay(MQOReader MQOFuzz.cpp)
+foreach(reader BVH D3DX)
+  fuzz_replay(${reader}Reader MotionFuzz.cpp FUZZ_${reader})
+endforeach()
+fuzz_replay(DataFileText DataFileFuzz.cpp FUZZ_TEXT)
+fuzz_replay(DataFileBinary DataFileFuzz.cpp FUZZ_BINARY)
