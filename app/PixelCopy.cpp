@@ -8,7 +8,9 @@
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -180,10 +182,38 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void avx512DepthRow(const
   plainDepthRow(src + 2 * c, dst + 4 * c, width - c);
 }
 
-PixelCopyFunction widest(int (*list)(PixelCopyVariant*)) {
+// Variant names from the widest down; the plain loop is in every list.
+constexpr const char* WIDTHS[] = {"avx512", "avx2", "ssse3", "plain"};
+
+int widthRank(const char* name) {
+  for (int rank = 0; rank < int(sizeof WIDTHS / sizeof WIDTHS[0]); ++rank)
+    if (std::strcmp(WIDTHS[rank], name) == 0) return rank;
+  return -1;
+}
+
+// The variant that copyColorRows and copyDepthRows use, chosen on first use.
+struct Chosen {
+  std::atomic<const PixelCopyVariant*> variant{nullptr};
   PixelCopyVariant variants[PIXEL_COPY_VARIANTS];
-  list(variants);
-  return variants[0].copy;
+  int count = 0;
+};
+
+Chosen& chosen(int (*list)(PixelCopyVariant*)) {
+  static Chosen color, depth;
+  Chosen& c = list == colorCopyVariants ? color : depth;
+  if (c.variant.load(std::memory_order_acquire) == nullptr) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    if (c.count == 0) {
+      c.count = list(c.variants);
+      c.variant.store(&c.variants[0], std::memory_order_release);
+    }
+  }
+  return c;
+}
+
+const PixelCopyVariant& chosenVariant(int (*list)(PixelCopyVariant*)) {
+  return *chosen(list).variant.load(std::memory_order_acquire);
 }
 
 bool hasAvx512(bool withByteShifts) {
@@ -211,13 +241,26 @@ int depthCopyVariants(PixelCopyVariant variants[PIXEL_COPY_VARIANTS]) {
 }
 
 void copyColorRows(const uint8_t* src, size_t srcPitch, uint8_t* dst, size_t dstPitch, int width, int height) {
-  static const PixelCopyFunction copy = widest(colorCopyVariants);
-  copy(src, srcPitch, dst, dstPitch, width, height);
+  chosenVariant(colorCopyVariants).copy(src, srcPitch, dst, dstPitch, width, height);
 }
 
 void copyDepthRows(const uint8_t* src, size_t srcPitch, uint8_t* dst, size_t dstPitch, int width, int height) {
-  static const PixelCopyFunction copy = widest(depthCopyVariants);
-  copy(src, srcPitch, dst, dstPitch, width, height);
+  chosenVariant(depthCopyVariants).copy(src, srcPitch, dst, dstPitch, width, height);
+}
+
+const char* colorCopyName() { return chosenVariant(colorCopyVariants).name; }
+const char* depthCopyName() { return chosenVariant(depthCopyVariants).name; }
+
+bool limitPixelCopies(const char* widest) {
+  const int limit = widthRank(widest);
+  if (limit < 0) return false;
+  for (auto list : {colorCopyVariants, depthCopyVariants}) {
+    Chosen& c = chosen(list);
+    int v = 0;
+    while (widthRank(c.variants[v].name) < limit) ++v;
+    c.variant.store(&c.variants[v], std::memory_order_release);
+  }
+  return true;
 }
 
 void depthPixelColor(uint16_t value, uint8_t rgba[4]) { colorOf(brightness(value >> 3u), value & 7u, rgba); }

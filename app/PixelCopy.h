@@ -26,6 +26,12 @@ int depthCopyVariants(PixelCopyVariant variants[PIXEL_COPY_VARIANTS]);
 // With the widest variant, chosen on first use.
 void copyColorRows(const uint8_t* src, size_t srcPitch, uint8_t* dst, size_t dstPitch, int width, int height);
 void copyDepthRows(const uint8_t* src, size_t srcPitch, uint8_t* dst, size_t dstPitch, int width, int height);
+// The names of the variants these two use ("avx512", "avx2", "ssse3", "plain").
+const char* colorCopyName();
+const char* depthCopyName();
+// Makes both use variants no wider than the named one, as on a processor
+// without the wider instructions; false, changing nothing, for an unknown name.
+bool limitPixelCopies(const char* widest);
 
 // The display colour of one depth pixel as the bytes red, green, blue, 255:
 // brighter when nearer, tinted by player.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/KinectDevice.h"
+#include "engine/ChangeCount.h"
 #include "engine/image/Image.h"
 
 namespace {
@@ -70,6 +71,7 @@ void PointCloudModel::update(const uint16_t* depth, const vemo_Image* color) {
   }
   count_ = count;
   bufferCurrent_ = false;
+  vemo_noteChange();
 }
 
 // Binds the buffer object, made on first use in this context, and streams

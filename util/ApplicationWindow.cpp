@@ -90,7 +90,7 @@ bool vemout_ApplicationWindow::update() {
     Fl::wait();
     return Fl::first_window() != nullptr;
   }
-  if (pacer_.shouldDraw()) renderWindow_->drawWindow(true);
+  if (pacer_.shouldDraw() && (!redrawOnChange_ || renderWindow_->needsRedraw())) renderWindow_->drawWindow(true);
   if (!Fl::check()) return false;
   handleFullscreenKeys();
   if (takeCloseRequest(outerWindow_)) {

@@ -31,6 +31,14 @@ public:
   bool update();
   void setCameraControl(bool on) { cameraControl_ = on; }
   bool getCameraControl() const { return cameraControl_; }
+  // Off (the default): every paced step draws. On: a step draws only when the
+  // render window's picture is out of date (vemo_Window::needsRedraw: a
+  // change to something drawn, requestRedraw, a new size or GL context);
+  // FLTK still draws on expose. Input is polled every step either way.
+  void setRedrawOnChange(bool on) { redrawOnChange_ = on; }
+  bool getRedrawOnChange() const { return redrawOnChange_; }
+  // Draw in the next step, for what the engine cannot see.
+  void requestRedraw() { renderWindow_->requestRedraw(); }
 
   Fl_Window* getOuterWindow() const { return outerWindow_; }
   vemo_Window* getRenderWindow() const { return renderWindow_; }
@@ -69,6 +77,7 @@ private:
   vemo_Model lightModel_;
   int32_t framesPerSecond_ = 60;
   bool cameraControl_ = false;
+  bool redrawOnChange_ = false;
   vemout_InputDevices input_;
   vemout_PadState previousPadState_;
   vemout_PadState padState_;

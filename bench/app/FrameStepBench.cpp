@@ -1,11 +1,12 @@
 // One frame step of the viewer (colour, depth and skeleton reads on frames
 // that are always ready) against memcpy of the same byte counts; the colour
 // copy alone, in each variant this processor runs, against memcpy of the
-// colour picture's bytes. Run with --benchmark_repetitions and
+// colour picture's bytes; the depth copy in each variant. Run with --benchmark_repetitions and
 // --benchmark_enable_random_interleaving and compare CPU-time medians.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/PixelCopy.h"
@@ -100,7 +101,13 @@ private:
   SkeletonFrame skeleton_{};
 };
 
+constexpr const char* WIDEST[] = {"avx512", "avx2", "ssse3", "plain"};
+
+// The argument limits the copies as a processor without the wider
+// instructions would have them; the label names the variants taken.
 void BM_FrameStep(benchmark::State& state) {
+  limitPixelCopies(WIDEST[state.range(0)]);
+  const std::string taken = std::string("color ") + colorCopyName() + ", depth " + depthCopyName();
   ReadyRuntime runtime;
   KinectDevice device(runtime, [](const char*) {});
   if (!device.initialize()) state.SkipWithError("the ready runtime did not open");
@@ -117,8 +124,10 @@ void BM_FrameStep(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(COLOR_IMAGE_BYTES + DEPTH_IMAGE_BYTES));
+  state.SetLabel(taken);
+  limitPixelCopies(WIDEST[0]);
 }
-BENCHMARK(BM_FrameStep);
+BENCHMARK(BM_FrameStep)->DenseRange(0, 3);
 
 void BM_ColorRead(benchmark::State& state) {
   ReadyRuntime runtime;
@@ -144,32 +153,44 @@ void BM_DepthRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthRead);
 
-// The camera frame and the 1024-pixel-wide image buffer, as the viewer has them.
-struct ColorBuffers {
-  std::vector<uint8_t> camera = std::vector<uint8_t>(COLOR_PITCH * COLOR_HEIGHT);
-  vemo_Image image{COLOR_WIDTH, COLOR_HEIGHT};
-  ColorBuffers() { simulatedColorFrame(0, camera.data()); }
+// One copy variant from a camera frame into an image buffer of the width the
+// viewer has (1024 pixels for colour, 512 for depth).
+struct CopyCase {
+  int (*variants)(PixelCopyVariant*);
+  void (*frame)(uint32_t, uint8_t*);
+  int pitch, width, height;
+  size_t imageBytes;
 };
 
-void BM_ColorCopy(benchmark::State& state) {
+void runCopy(benchmark::State& state, const CopyCase& c) {
   PixelCopyVariant variants[PIXEL_COPY_VARIANTS];
-  if (state.range(0) >= colorCopyVariants(variants)) {
+  if (state.range(0) >= c.variants(variants)) {
     state.SkipWithError("this processor lacks the variant");
     return;
   }
   const PixelCopyVariant& variant = variants[state.range(0)];
-  ColorBuffers buffers;
-  const size_t imagePitch = size_t(buffers.image.getBufferSize()->w) * 4;
+  std::vector<uint8_t> camera(size_t(c.pitch) * size_t(c.height));
+  c.frame(0, camera.data());
+  vemo_Image image(c.width, c.height);
+  const size_t imagePitch = size_t(image.getBufferSize()->w) * 4;
   for (auto _ : state) {
-    variant.copy(buffers.camera.data(), COLOR_PITCH, buffers.image.getBufPointer(), imagePitch, COLOR_WIDTH,
-                 COLOR_HEIGHT);
-    benchmark::DoNotOptimize(buffers.image.getBufPointer());
+    variant.copy(camera.data(), size_t(c.pitch), image.getBufPointer(), imagePitch, c.width, c.height);
+    benchmark::DoNotOptimize(image.getBufPointer());
     benchmark::ClobberMemory();
   }
   state.SetLabel(variant.name);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(COLOR_IMAGE_BYTES));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.imageBytes));
+}
+
+void BM_ColorCopy(benchmark::State& state) {
+  runCopy(state, {colorCopyVariants, simulatedColorFrame, COLOR_PITCH, COLOR_WIDTH, COLOR_HEIGHT, COLOR_IMAGE_BYTES});
 }
 BENCHMARK(BM_ColorCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
+
+void BM_DepthCopy(benchmark::State& state) {
+  runCopy(state, {depthCopyVariants, simulatedDepthFrame, DEPTH_PITCH, DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_IMAGE_BYTES});
+}
+BENCHMARK(BM_DepthCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
 
 // The colour copy's reference: memcpy of the picture's bytes.
 void BM_MemcpyColorBytes(benchmark::State& state) {

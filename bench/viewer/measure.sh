@@ -29,7 +29,7 @@ fi
 work=$(mktemp -d /tmp/vemo-viewer-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 c++ -O2 -o "$work/make-recording" "$here/MakeRecording.cpp"
-cc -O2 -shared -fPIC -o "$work/swapcounter.so" "$here/SwapCounter.c" -ldl
+cc -O2 -shared -fPIC -o "$work/swapcounter.so" "$root/tests/support/SwapCounter.c" -ldl
 "$work/make-recording" "$work/recording" 300
 synth=$(dirname "$viewer")/kinectsynth
 if [ -x "$synth" ]; then

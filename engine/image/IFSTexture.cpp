@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 #include "engine/shape/D3DXAnimation.h"
 #include "engine/shape/IndexFaceSet.h"
@@ -20,6 +21,7 @@ void vemo_IFSTexture::initTexture() {
 }
 
 void vemo_IFSTexture::setTextureCoord(int face, int corner, const vemo_TexCoord& coord) {
+  vemo_noteChange();
   double a = 0.0, b = 0.0;
   if (!getCoordScale(a, b)) return;
   int v = faceSet_->getFaceVertex(face, corner);

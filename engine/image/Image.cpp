@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/ChangeCount.h"
 #include "engine/image/ImageCodec.h"
 
 namespace {
@@ -81,7 +82,8 @@ vemo_Image& vemo_Image::operator=(const vemo_Image& other) {
   return *this;
 }
 
-vemo_Image::~vemo_Image() { clearImage(); }
+// An image going away changes no picture by itself.
+vemo_Image::~vemo_Image() { releaseBuffer(); }
 
 bool vemo_Image::newImage(int w, int h, bool initFlag) {
   if (w <= 0 || h <= 0 || w > IMAGE_MAX_SIZE || h > IMAGE_MAX_SIZE) {
@@ -112,12 +114,16 @@ bool vemo_Image::newImage(int w, int h, bool initFlag) {
 }
 
 void vemo_Image::clearImage() {
+  markChanged();
+  releaseBuffer();
+}
+
+void vemo_Image::releaseBuffer() {
   imageSize_ = {0, 0};
   bufferSize_ = {0, 0};
   storage_.reset();
   storageBytes_ = 0;
   buffer_ = nullptr;
-  markChanged();
   if (texID_ != 0 && textureRelease != nullptr) textureRelease(*this);
 }
 
@@ -207,16 +213,20 @@ void vemo_Image::fillPixel(const uint8_t pixel[4]) {
 }
 
 void vemo_Image::markChanged() {
+  vemo_noteChange();
   update_ = true;
   updateArea_ = {-1, -1, -1, -1};
 }
 
+// The texture drawer clears the flag once it has the pixels: no change.
 void vemo_Image::setUpdate(bool flag) {
+  if (flag) vemo_noteChange();
   update_ = flag;
   updateArea_ = flag ? vemo_Rect{-1, -1, -1, -1} : vemo_Rect{0, 0, 0, 0};
 }
 
 void vemo_Image::setUpdateArea(int x, int y, int w, int h) {
+  vemo_noteChange();
   update_ = true;
   updateArea_ = {x, y, w, h};
 }

@@ -117,6 +117,7 @@ private:
   bool setChannel(int x, int y, int c, int v);
   void fillPixel(const uint8_t pixel[4]);
   void takePixels(vemo_Image& decoded);
+  void releaseBuffer();
   bool finish(vemo_ImageStatus status) const;
 
   // Storage comes zeroed from calloc, so a new buffer costs no memory until

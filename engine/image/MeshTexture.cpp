@@ -1,5 +1,6 @@
 #include "engine/image/MeshTexture.h"
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 #include "engine/shape/IndexFaceSet.h"
 
@@ -23,6 +24,7 @@ void vemo_MeshTexture::initTexture() {
 }
 
 bool vemo_MeshTexture::setTriNum(int n) {
+  vemo_noteChange();
   if (n < 0) {
     reportError(CLASS_NAME, "setTriNum", 1, "Triangle Number Error.");
     return false;
@@ -38,6 +40,7 @@ void vemo_MeshTexture::growTo(int tri) {
 }
 
 bool vemo_MeshTexture::setVertexPos(int tri, int v, double x, double y, double z) {
+  vemo_noteChange();
   if (tri < 0 || v < 0 || v > 2) {
     reportError(CLASS_NAME, "setVertexPos", 1, "ID Error.");
     return false;
@@ -48,6 +51,7 @@ bool vemo_MeshTexture::setVertexPos(int tri, int v, double x, double y, double z
 }
 
 bool vemo_MeshTexture::setVertexPos(int tri, int v, const vemo_Vector& p) {
+  vemo_noteChange();
   if (tri < 0 || v < 0 || v > 2) {
     reportError(CLASS_NAME, "setVertexPos", 2, "ID Error.");
     return false;
@@ -58,6 +62,7 @@ bool vemo_MeshTexture::setVertexPos(int tri, int v, const vemo_Vector& p) {
 }
 
 bool vemo_MeshTexture::setTriPos(int tri, const std::vector<vemo_Vector>& corners) {
+  vemo_noteChange();
   if (tri < 0) {
     reportError(CLASS_NAME, "setTriPos", 1, "ID Error.");
     return false;
@@ -72,6 +77,7 @@ bool vemo_MeshTexture::setTriPos(int tri, const std::vector<vemo_Vector>& corner
 }
 
 bool vemo_MeshTexture::setTriPos(int tri, const vemo_Vector* corners) {
+  vemo_noteChange();
   if (tri < 0) {
     reportError(CLASS_NAME, "setTriPos", 3, "Triangle ID Error.");
     return false;
@@ -83,6 +89,7 @@ bool vemo_MeshTexture::setTriPos(int tri, const vemo_Vector* corners) {
 }
 
 bool vemo_MeshTexture::setTextureCoord(int tri, int v, double s, double t) {
+  vemo_noteChange();
   if (tri < 0 || v < 0 || v > 2) {
     reportError(CLASS_NAME, "setTextureCoord", 1, "Triangle ID Error.");
     return false;
@@ -97,6 +104,7 @@ bool vemo_MeshTexture::setTextureCoord(int tri, int v, double s, double t) {
 }
 
 bool vemo_MeshTexture::setTextureCoord(int tri, int v, const vemo_TexCoord& coord) {
+  vemo_noteChange();
   if (tri < 0 || v < 0 || v > 2) {
     reportError(CLASS_NAME, "setTextureCoord", 3, "Triangle ID Error.");
     return false;
@@ -111,6 +119,7 @@ bool vemo_MeshTexture::setTextureCoord(int tri, int v, const vemo_TexCoord& coor
 }
 
 bool vemo_MeshTexture::setTriTextureCoord(int tri, const std::vector<vemo_TexCoord>& coords) {
+  vemo_noteChange();
   if (tri < 0) {
     reportError(CLASS_NAME, "setTriTextureCoord", 1, "Triangle ID Error.");
     return false;
@@ -125,6 +134,7 @@ bool vemo_MeshTexture::setTriTextureCoord(int tri, const std::vector<vemo_TexCoo
 }
 
 bool vemo_MeshTexture::setTriTextureCoord(int tri, const vemo_TexCoord* coords) {
+  vemo_noteChange();
   if (tri < 0) {
     reportError(CLASS_NAME, "setTriTextureCoord", 3, "Triangle ID Error.");
     return false;

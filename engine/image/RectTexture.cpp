@@ -1,5 +1,6 @@
 #include "engine/image/RectTexture.h"
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 
 namespace {
@@ -19,6 +20,7 @@ vemo_RectTexture::~vemo_RectTexture() = default;
 void vemo_RectTexture::initTexture() { resetTexture(); }
 
 bool vemo_RectTexture::setTextureSize(double w, double h) {
+  vemo_noteChange();
   if (w < -TEX_COORD_TOLERANCE || h < -TEX_COORD_TOLERANCE) return false;
   size_[0] = static_cast<float>(w);
   size_[1] = static_cast<float>(h);
@@ -31,6 +33,7 @@ void vemo_RectTexture::getTextureSize(float& w, float& h) const {
 }
 
 void vemo_RectTexture::setRepeatParam(double s, double t) {
+  vemo_noteChange();
   repeatParam_[0] = static_cast<float>(s);
   repeatParam_[1] = static_cast<float>(t);
 }
@@ -41,6 +44,7 @@ void vemo_RectTexture::getRepeatParam(float& s, float& t) const {
 }
 
 bool vemo_RectTexture::setTextureCoord(double s0, double t0, double s1, double t1) {
+  vemo_noteChange();
   if (!validCorners(s0, t0, s1, t1)) {
     reportError("vemo_RectTexture", "setTextureCoord", 1, "Texture Coord Error.");
     return false;
@@ -51,6 +55,7 @@ bool vemo_RectTexture::setTextureCoord(double s0, double t0, double s1, double t
 }
 
 bool vemo_RectTexture::setTextureCoord(const vemo_TexCoord& lowerLeft, const vemo_TexCoord& upperRight) {
+  vemo_noteChange();
   if (!validCorners(lowerLeft.s, lowerLeft.t, upperRight.s, upperRight.t)) {
     reportError("vemo_RectTexture", "setTextureCoord", 2, "Texture Coord Error.");
     return false;

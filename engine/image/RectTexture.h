@@ -14,7 +14,7 @@ public:
   // False, silently, for a size below zero.
   bool setTextureSize(double w, double h);
   void getTextureSize(float& w, float& h) const;
-  void setRepeatMode(bool repeat) { repeatMode_ = repeat; }
+  void setRepeatMode(bool repeat) { repeatMode_ = vemo_changed(repeat); }
   bool getRepeatMode() const { return repeatMode_; }
   void setRepeatParam(double s, double t);
   void getRepeatParam(float& s, float& t) const;

@@ -1,5 +1,7 @@
 #include "engine/image/Texture.h"
 
+#include "engine/ChangeCount.h"
+
 namespace {
 const int32_t BUFFER_MIN = 64;
 }
@@ -74,6 +76,7 @@ bool vemo_Texture::getCoordScale(double& a, double& b) const {
 }
 
 void vemo_Texture::resetTexture() {
+  vemo_noteChange();
   image_ = nullptr;
   clearPalette();
   clearAllAttr();

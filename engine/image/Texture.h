@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ChangeCount.h"
 #include "engine/image/Image.h"
 #include "engine/shape/Palette.h"
 #include "engine/shape/Shape.h"
@@ -46,9 +47,9 @@ public:
   virtual void initTexture() = 0;
 
   // The image is borrowed and must outlive the texture's use.
-  void setImage(vemo_Image* image) { image_ = image; }
+  void setImage(vemo_Image* image) { image_ = vemo_changed(image); }
   vemo_Image* getImage() const { return image_; }
-  void selectOwnImage() { image_ = &ownImage_; }
+  void selectOwnImage() { image_ = vemo_changed(&ownImage_); }
   bool usesOwnImage() const { return image_ == &ownImage_; }
 
   // Each read switches to the own image first, even when it then fails.
@@ -70,9 +71,9 @@ public:
   void fillColor(const vemo_Color& color);
   void fillColor(unsigned r, unsigned g, unsigned b, unsigned a);
 
-  void setTextureMode(int mode) { textureMode_ = mode; }
+  void setTextureMode(int mode) { textureMode_ = vemo_changed(mode); }
   int getTextureMode() const { return textureMode_; }
-  void setFilterMode(int mode) { filterMode_ = mode; }
+  void setFilterMode(int mode) { filterMode_ = vemo_changed(mode); }
   int getFilterMode() const { return filterMode_; }
 
   // Image width / buffer width and image height / buffer height, the factors

@@ -1,5 +1,6 @@
 #include "engine/image/TriTexture.h"
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 
 namespace {
@@ -18,6 +19,7 @@ vemo_TriTexture::~vemo_TriTexture() = default;
 void vemo_TriTexture::initTexture() { resetTexture(); }
 
 bool vemo_TriTexture::setVertexPos(int id, double x, double y, double z) {
+  vemo_noteChange();
   if (!validID(id)) {
     reportError(CLASS_NAME, "setVertexPos", 1, "ID Error.");
     return false;
@@ -27,6 +29,7 @@ bool vemo_TriTexture::setVertexPos(int id, double x, double y, double z) {
 }
 
 bool vemo_TriTexture::setVertexPos(int id, const vemo_Vector& p) {
+  vemo_noteChange();
   if (!validID(id)) {
     reportError(CLASS_NAME, "setVertexPos", 2, "ID Error.");
     return false;
@@ -36,6 +39,7 @@ bool vemo_TriTexture::setVertexPos(int id, const vemo_Vector& p) {
 }
 
 bool vemo_TriTexture::setTextureCoord(int id, double s, double t) {
+  vemo_noteChange();
   if (!validID(id)) {
     reportError(CLASS_NAME, "setTextureCoord", 1, "ID Error.");
     return false;
@@ -49,6 +53,7 @@ bool vemo_TriTexture::setTextureCoord(int id, double s, double t) {
 }
 
 bool vemo_TriTexture::setTextureCoord(int id, const vemo_TexCoord& coord) {
+  vemo_noteChange();
   if (!validID(id)) {
     reportError(CLASS_NAME, "setTextureCoord", 3, "ID Error.");
     return false;

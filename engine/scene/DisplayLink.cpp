@@ -1,5 +1,7 @@
 #include "engine/scene/DisplayLink.h"
 
+#include "engine/ChangeCount.h"
+
 #include <algorithm>
 
 namespace {
@@ -54,27 +56,37 @@ void vemo_DisplayLink::addModel(vemo_Model* model) {
   std::vector<vemo_Model*>& list = isLightModel(model) ? lights_ : models_;
   eraseAll(list, model);
   list.push_back(model);
+  vemo_noteChange();
 }
 
 void vemo_DisplayLink::removeModel(vemo_Model* model) {
   eraseAll(models_, model);
   eraseAll(lights_, model);
+  vemo_noteChange();
 }
 
 void vemo_DisplayLink::removeAllModels() {
   models_.clear();
   lights_.clear();
+  vemo_noteChange();
 }
 
 void vemo_DisplayLink::addOverlayModel(vemo_Model* model) {
   if (!model || isLightModel(model)) return;
   eraseAll(overlayModels_, model);
   overlayModels_.push_back(model);
+  vemo_noteChange();
 }
 
-void vemo_DisplayLink::removeOverlayModel(vemo_Model* model) { eraseAll(overlayModels_, model); }
+void vemo_DisplayLink::removeOverlayModel(vemo_Model* model) {
+  eraseAll(overlayModels_, model);
+  vemo_noteChange();
+}
 
-void vemo_DisplayLink::removeAllOverlayModels() { overlayModels_.clear(); }
+void vemo_DisplayLink::removeAllOverlayModels() {
+  overlayModels_.clear();
+  vemo_noteChange();
+}
 
 void vemo_DisplayLink::resetDisplay() {
   removeAllModels();
@@ -85,21 +97,23 @@ void vemo_DisplayLink::resetDisplay() {
   clearStereo();
 }
 
-void vemo_DisplayLink::setCamera(vemo_Model* model) { camera_ = model ? model : &defaultCamera_; }
+void vemo_DisplayLink::setCamera(vemo_Model* model) { camera_ = vemo_changed(model ? model : &defaultCamera_); }
 
 void vemo_DisplayLink::setProjection(const vemo_ProjectBase* p) {
   if (vemo_ProjectBase* stored = copyInto(store_, p)) projection_ = stored;
   ++projectionRevision_;
+  vemo_noteChange();
 }
 
 void vemo_DisplayLink::setEyeCamera(int eye, vemo_Model* model) {
-  if (validEye(eye)) eyeCamera_[eye] = model;
+  if (validEye(eye)) eyeCamera_[eye] = vemo_changed(model);
 }
 
 vemo_Model* vemo_DisplayLink::getEyeCamera(int eye) const { return validEye(eye) ? eyeCamera_[eye] : nullptr; }
 
 void vemo_DisplayLink::setEyeProjection(int eye, const vemo_ProjectBase* p) {
   if (!validEye(eye)) return;
+  vemo_noteChange();
   if (!p) {
     eyeProjection_[eye] = projection_;
     return;
@@ -116,6 +130,7 @@ void vemo_DisplayLink::clearStereo() {
     eyeCamera_[eye] = nullptr;
     eyeProjection_[eye] = projection_;
   }
+  vemo_noteChange();
 }
 
 void vemo_DisplayLink::forgetModel(const vemo_Model* model) {
@@ -129,6 +144,7 @@ void vemo_DisplayLink::dropModel(const vemo_Model* model) {
   if (camera_ == model) camera_ = &defaultCamera_;
   for (vemo_Model*& eyeCamera : eyeCamera_)
     if (eyeCamera == model) eyeCamera = nullptr;
+  vemo_noteChange();
 }
 
 // Copies by the actual class, not by the mode alone, so a base object whose

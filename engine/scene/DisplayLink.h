@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/BaseObject.h"
+#include "engine/ChangeCount.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/Projection.h"
 
@@ -51,7 +52,7 @@ public:
   void setEyeProjection(int eye, const vemo_ProjectBase* p);
   vemo_ProjectBase* getEyeProjection(int eye) const;
   void clearStereo();
-  void setOverlayInheritsView(bool b) { overlayInheritsView_ = b; }
+  void setOverlayInheritsView(bool b) { overlayInheritsView_ = vemo_changed(b); }
   bool getOverlayInheritsView() const { return overlayInheritsView_; }
 
   // Takes the model out of every live display link: lists, camera and eye cameras.

@@ -1,5 +1,7 @@
 #include "engine/scene/Fog.h"
 
+#include "engine/ChangeCount.h"
+
 vemo_Fog::vemo_Fog()
     : fogMode_(FOG_NONE), fogHint_(FOG_HINT_DONT_CARE), fogStart_(1.0), fogEnd_(5.0), fogDensity_(0.35),
       fogColor_(0.5, 0.5, 0.5), fogChanged_(true) {}
@@ -9,22 +11,26 @@ vemo_Fog::~vemo_Fog() = default;
 void vemo_Fog::setFogFunction(int mode) {
   fogMode_ = mode;
   fogChanged_ = true;
+  vemo_noteChange();
 }
 
 void vemo_Fog::setFogHint(int hint) {
   fogHint_ = hint;
   fogChanged_ = true;
+  vemo_noteChange();
 }
 
 void vemo_Fog::setFogDensity(double density) {
   fogDensity_ = density;
   fogChanged_ = true;
+  vemo_noteChange();
 }
 
 void vemo_Fog::setFogRange(double start, double end) {
   fogStart_ = start;
   fogEnd_ = end;
   fogChanged_ = true;
+  vemo_noteChange();
 }
 
 void vemo_Fog::setFogColor(const vemo_Color& color) {
@@ -38,6 +44,7 @@ void vemo_Fog::setFogColor(float r, float g, float b, float a) {
   fogColor_.col[2] = b;
   fogColor_.col[3] = a;
   fogChanged_ = true;
+  vemo_noteChange();
 }
 
 void vemo_Fog::setFogColor(double r, double g, double b, double a) {

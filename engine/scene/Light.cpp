@@ -1,5 +1,7 @@
 #include "engine/scene/Light.h"
 
+#include "engine/ChangeCount.h"
+
 #include <cmath>
 
 namespace {
@@ -37,17 +39,19 @@ void vemo_Light::setAttenuation(double linear, double quadratic, double constant
   attenuation_[0] = atLeastZero(linear);
   attenuation_[1] = atLeastZero(quadratic);
   attenuation_[2] = atLeastZero(constant);
+  vemo_noteChange();
 }
 
 double vemo_Light::getAttenuation(int index) const {
   return (index >= 0 && index < 3) ? attenuation_[index] : 0.0;
 }
 
-void vemo_Light::setSpotExponent(double exponent) { spotExponent_ = atLeastZero(exponent); }
+void vemo_Light::setSpotExponent(double exponent) { spotExponent_ = vemo_changed(atLeastZero(exponent)); }
 
 void vemo_Light::setSpotCutOff(double cutOff) {
   if (cutOff > M_PI / 2.0)
     spotCutOff_ = M_PI / 2.0;
   else
     spotCutOff_ = atLeastZero(cutOff);
+  vemo_noteChange();
 }

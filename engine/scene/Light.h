@@ -2,6 +2,7 @@
 // The shape that makes a model a light source. The light shines from the
 // model's global placement with the colours of its global material. Values
 // out of range are clamped, never reported.
+#include "engine/ChangeCount.h"
 #include "engine/shape/Palette.h"
 #include "engine/shape/Shape.h"
 
@@ -18,7 +19,7 @@ public:
   vemo_Light& operator=(const vemo_Light& other);
   ~vemo_Light() override;
 
-  void setLightType(int lightType) { lightType_ = lightType; }
+  void setLightType(int lightType) { lightType_ = vemo_changed(lightType); }
   int getLightType() const { return lightType_; }
   // Values below 1e-8 are stored as 0.
   void setAttenuation(double linear, double quadratic, double constant);

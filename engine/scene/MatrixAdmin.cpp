@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 
 namespace {
@@ -94,6 +95,8 @@ vemo_GeneralMatrix vemo_MatrixAdmin::getFullInverse() const { return getFullMatr
 // ---- position
 
 bool vemo_MatrixAdmin::glPlaceAt(const vemo_Vector& p) {
+  // A camera controller places its camera every step, mostly where it was.
+  if (p.x == position_.x && p.y == position_.y && p.z == position_.z) return true;
   position_.set(p);
   refreshTranslation();
   return true;
@@ -327,6 +330,7 @@ bool vemo_MatrixAdmin::loRotateWithVec(double ax, double ay, double az, double b
 // ---- scale
 
 void vemo_MatrixAdmin::updateScaling() {
+  vemo_noteChange();
   hasScaling_ = std::fabs(scale_ - 1.0) >= ZERO_EPS || std::fabs(xScale_ - 1.0) >= ZERO_EPS ||
                 std::fabs(yScale_ - 1.0) >= ZERO_EPS || std::fabs(zScale_ - 1.0) >= ZERO_EPS;
 }
@@ -412,6 +416,7 @@ void vemo_MatrixAdmin::refreshMatrix() {
 
 // The rotation part already is Euler(angle) when only the position moved.
 void vemo_MatrixAdmin::refreshTranslation() {
+  vemo_noteChange();
   rigidMatrix_.m[3] = position_.x;
   rigidMatrix_.m[7] = position_.y;
   rigidMatrix_.m[11] = position_.z;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 #include "engine/math/Quaternion.h"
 #include "engine/scene/DisplayLink.h"
@@ -44,6 +45,7 @@ bool storeColor(std::unique_ptr<vemo_Color>& slot, float r, float g, float b) {
   if (!value.init(r, g, b, 1.0f)) return false;
   if (!slot) slot = std::make_unique<vemo_Color>();
   *slot = value;
+  vemo_noteChange();
   return true;
 }
 
@@ -95,11 +97,33 @@ void vemo_Model::setShape(vemo_Shape* shape) {
   if (shape && !(current && current->getObjectType() == shape->getObjectType()))
     drawMode_ = drawModeForKind(shape->getObjectType());
   shape_.reset(shape);
+  vemo_noteChange();
 }
+
+void vemo_Model::setDrawMode(int mode) { drawMode_ = vemo_changed(mode); }
+
+void vemo_Model::setMaterialMode(int mode) { materialMode_ = vemo_changed(mode); }
+
+void vemo_Model::clearMaterial() { hasOwnMaterial_ = vemo_changed(false); }
+
+void vemo_Model::deletePointColor() {
+  pointColor_.reset();
+  vemo_noteChange();
+}
+
+void vemo_Model::deleteLineColor() {
+  lineColor_.reset();
+  vemo_noteChange();
+}
+
+void vemo_Model::setSmoothShading(bool b) { smoothShading_ = vemo_changed(b); }
+
+void vemo_Model::setReverseDraw(bool b) { reverseDraw_ = vemo_changed(b); }
 
 void vemo_Model::setMaterial(const vemo_Material& material) {
   material_ = material;
   hasOwnMaterial_ = true;
+  vemo_noteChange();
 }
 
 vemo_Material* vemo_Model::getGlobalMaterial() {
@@ -137,11 +161,15 @@ vemo_Color* vemo_Model::getGlobalLineColor() const {
 }
 
 void vemo_Model::setPointSize(double size) {
-  if (size > SIZE_MINIMUM) pointSize_ = size;
+  if (size <= SIZE_MINIMUM) return;
+  pointSize_ = size;
+  vemo_noteChange();
 }
 
 void vemo_Model::setLineWidth(double width) {
-  if (width > SIZE_MINIMUM) lineWidth_ = width;
+  if (width <= SIZE_MINIMUM) return;
+  lineWidth_ = width;
+  vemo_noteChange();
 }
 
 void vemo_Model::setBoundaryRadius(double r) {
@@ -158,6 +186,7 @@ bool vemo_Model::attachTo(vemo_Model* newParent, bool keepGlobal) {
   newParent->enterTree();
   if (!getModelTree().moveBranch(newParent->treeNode_, treeNode_)) return false;
   parent_ = newParent;
+  vemo_noteChange();
   if (keepGlobal) placeFrom(newParent->getGlobalInverse() * getFullMatrix());
   return true;
 }
@@ -170,6 +199,7 @@ void vemo_Model::detachFromParent(bool keepGlobal) {
   tree.moveBranch(tree.getRoot(), treeNode_);
   if (keepGlobal) placeFrom(global);
   parent_ = nullptr;
+  vemo_noteChange();
 }
 
 bool vemo_Model::adoptChild(vemo_Model* child, bool keepGlobal) {

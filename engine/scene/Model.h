@@ -58,14 +58,14 @@ public:
   // A shape of a new kind chooses the draw mode; the same kind keeps it.
   void setShape(vemo_Shape* shape);
   vemo_Shape* getShape() const { return shape_.get(); }
-  void setDrawMode(int mode) { drawMode_ = mode; }
+  void setDrawMode(int mode);
   int getDrawMode() const { return drawMode_; }
-  void setMaterialMode(int mode) { materialMode_ = mode; }
+  void setMaterialMode(int mode);
   int getMaterialMode() const { return materialMode_; }
 
   void setMaterial(const vemo_Material& material);
   // Makes the material inherited again.
-  void clearMaterial() { hasOwnMaterial_ = false; }
+  void clearMaterial();
   bool hasOwnMaterial() const { return hasOwnMaterial_; }
   vemo_Material* getMaterial() { return &material_; }
   // The material of the nearest ancestor (or self) that set one, else the root's own.
@@ -77,12 +77,12 @@ public:
   bool setPointColor(const vemo_Color& color);
   vemo_Color* getPointColor() const { return pointColor_.get(); }
   vemo_Color* getGlobalPointColor() const;
-  void deletePointColor() { pointColor_.reset(); }
+  void deletePointColor();
   bool setLineColor(float r, float g, float b);
   bool setLineColor(const vemo_Color& color);
   vemo_Color* getLineColor() const { return lineColor_.get(); }
   vemo_Color* getGlobalLineColor() const;
-  void deleteLineColor() { lineColor_.reset(); }
+  void deleteLineColor();
 
   // Values at or below 1e-8 (radius: at or below 0) are ignored.
   void setPointSize(double size);
@@ -91,9 +91,9 @@ public:
   double getLineWidth() const { return lineWidth_; }
   void setPickable(bool b) { pickable_ = b; }
   bool isPickable() const { return pickable_; }
-  void setSmoothShading(bool b) { smoothShading_ = b; }
+  void setSmoothShading(bool b);
   bool isSmoothShading() const { return smoothShading_; }
-  void setReverseDraw(bool b) { reverseDraw_ = b; }
+  void setReverseDraw(bool b);
   bool isReverseDraw() const { return reverseDraw_; }
   void setBoundaryRadius(double r);
   double getBoundaryRadius() const { return boundaryRadius_; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool vemo_Perspective::setFovy(double fovy) {
     reportError("vemo_Perspective", "setFovy", 1, "Fovy Angle Error.");
     return false;
   }
-  fovy_ = fovy;
+  fovy_ = vemo_changed(fovy);
   return true;
 }
 
@@ -60,7 +61,7 @@ bool vemo_Perspective::setNear(double nearPlane) {
     reportError("vemo_Perspective", "setNear", 1, "Near Plane Distance Error.");
     return false;
   }
-  near_ = nearPlane;
+  near_ = vemo_changed(nearPlane);
   return true;
 }
 
@@ -69,7 +70,7 @@ bool vemo_Perspective::setFar(double farPlane) {
     reportError("vemo_Perspective", "setFar", 1, "Far Plane Distance Error.");
     return false;
   }
-  far_ = farPlane;
+  far_ = vemo_changed(farPlane);
   return true;
 }
 
@@ -95,6 +96,7 @@ void vemo_ViewVolume::setAll(double left, double right, double bottom, double to
   top_ = top;
   near_ = nearPlane;
   far_ = farPlane;
+  vemo_noteChange();
 }
 
 vemo_Frustum::vemo_Frustum() : vemo_Frustum(-10.0, 10.0, -10.0, 10.0, 1.0, 6000.0) {}

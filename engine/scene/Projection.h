@@ -3,6 +3,7 @@
 // orthographic. The perspective reports invalid field of view and plane
 // distances and keeps the old value; frustum and ortho store anything.
 #include "engine/BaseObject.h"
+#include "engine/ChangeCount.h"
 
 enum : int {
   PROJECTION_NONE = 0,
@@ -56,12 +57,12 @@ public:
                   double farPlane);
   ~vemo_ViewVolume() override;
 
-  void setLeft(double v) { left_ = v; }
-  void setRight(double v) { right_ = v; }
-  void setBottom(double v) { bottom_ = v; }
-  void setTop(double v) { top_ = v; }
-  void setNear(double v) { near_ = v; }
-  void setFar(double v) { far_ = v; }
+  void setLeft(double v) { left_ = vemo_changed(v); }
+  void setRight(double v) { right_ = vemo_changed(v); }
+  void setBottom(double v) { bottom_ = vemo_changed(v); }
+  void setTop(double v) { top_ = vemo_changed(v); }
+  void setNear(double v) { near_ = vemo_changed(v); }
+  void setFar(double v) { far_ = vemo_changed(v); }
   void setAll(double left, double right, double bottom, double top, double nearPlane, double farPlane);
 
   double getLeft() const { return left_; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 
 namespace {
@@ -11,30 +12,9 @@ const double COLOR_HIGH = static_cast<double>(1.0001f);
 const double COLOR_EQUAL = 0.0001;
 
 bool inRange(double value) { return value >= COLOR_LOW && value <= COLOR_HIGH; }
-}  // namespace
 
-vemo_Color::vemo_Color() : vemo_BaseObject(OBJ_COLOR), col{0.2f, 0.2f, 0.2f, 1.0f} {}
-
-vemo_Color::vemo_Color(float r, float g, float b) : vemo_Color() { init(r, g, b, 1.0f); }
-
-vemo_Color::vemo_Color(double r, double g, double b) : vemo_Color() { init(r, g, b, 1.0); }
-
-vemo_Color::vemo_Color(const vemo_Color& other) : vemo_Color() {
-  init(other.col[0], other.col[1], other.col[2], other.col[3]);
-}
-
-vemo_Color::~vemo_Color() = default;
-
-vemo_Color& vemo_Color::operator=(const vemo_Color& other) {
-  init(other.col[0], other.col[1], other.col[2], other.col[3]);
-  return *this;
-}
-
-bool vemo_Color::init(float r, float g, float b, float a) {
-  return init(double(r), double(g), double(b), double(a));
-}
-
-bool vemo_Color::init(double r, double g, double b, double a) {
+// init's validated store, also used by copies, which change nothing drawn.
+bool storeChecked(float col[4], double r, double g, double b, double a) {
   if (!inRange(r) || !inRange(g) || !inRange(b) || !inRange(a)) {
     reportError("vemo_Color", "init", 1, "Color Value Error,");
     return false;
@@ -45,6 +25,36 @@ bool vemo_Color::init(double r, double g, double b, double a) {
   col[3] = static_cast<float>(a);
   return true;
 }
+}  // namespace
+
+vemo_Color::vemo_Color() : vemo_BaseObject(OBJ_COLOR), col{0.2f, 0.2f, 0.2f, 1.0f} {}
+
+vemo_Color::vemo_Color(float r, float g, float b) : vemo_Color() { init(r, g, b, 1.0f); }
+
+vemo_Color::vemo_Color(double r, double g, double b) : vemo_Color() { init(r, g, b, 1.0); }
+
+// A copy is no change of what is drawn: reading a colour out copies it.
+vemo_Color::vemo_Color(const vemo_Color& other) : vemo_Color() {
+  storeChecked(col, other.col[0], other.col[1], other.col[2], other.col[3]);
+}
+
+vemo_Color::~vemo_Color() = default;
+
+vemo_Color& vemo_Color::operator=(const vemo_Color& other) {
+  storeChecked(col, other.col[0], other.col[1], other.col[2], other.col[3]);
+  return *this;
+}
+
+bool vemo_Color::init(float r, float g, float b, float a) {
+  return init(double(r), double(g), double(b), double(a));
+}
+
+bool vemo_Color::init(double r, double g, double b, double a) {
+  if (!storeChecked(col, r, g, b, a)) return false;
+  vemo_noteChange();
+  return true;
+}
+
 
 void vemo_Color::setFromHSV(double h, double s, double v) {
   const double twoPi = 2.0 * M_PI;
@@ -67,6 +77,7 @@ void vemo_Color::setFromHSV(double h, double s, double v) {
     default: return;
   }
   for (int k = 0; k < 3; ++k) col[k] = static_cast<float>(rgb[k]);
+  vemo_noteChange();
 }
 
 bool operator==(const vemo_Color& a, const vemo_Color& b) {

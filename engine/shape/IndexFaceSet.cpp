@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ChangeCount.h"
 #include "engine/shape/D3DXAnimation.h"
 
 namespace {
@@ -96,6 +97,7 @@ bool vemo_IndexFaceSet::moveVertex(int vertex, double x, double y, double z, int
 void vemo_IndexFaceSet::markGeometryChanged() {
   static uint64_t lastVersion = 0;
   geometryVersion_ = ++lastVersion;
+  vemo_noteChange();
 }
 
 void vemo_IndexFaceSet::storePosition(int index, double x, double y, double z) {
@@ -116,7 +118,9 @@ vemo_Vector vemo_IndexFaceSet::getFaceNormal(int face, int order) const {
 }
 
 bool vemo_IndexFaceSet::setFaceNormal(int face, const vemo_Vector& n, int order) {
-  return writeTriple(faceNormal_, face - order, n);
+  if (!writeTriple(faceNormal_, face - order, n)) return false;
+  vemo_noteChange();
+  return true;
 }
 
 vemo_Vector vemo_IndexFaceSet::getVertexNormal(int vertex, int order) const {
@@ -133,6 +137,7 @@ bool vemo_IndexFaceSet::setFaceMaterialID(int face, int id) {
   if (face < 0 || static_cast<size_t>(face) >= faceMaterialID_.size()) return false;
   faceMaterialID_[static_cast<size_t>(face)] = id;
   faceMaterialUsed_ = true;
+  vemo_noteChange();
   return true;
 }
 

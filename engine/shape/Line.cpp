@@ -1,5 +1,7 @@
 #include "engine/shape/Line.h"
 
+#include "engine/ChangeCount.h"
+
 vemo_Line::vemo_Line(const std::vector<vemo_Vector>* list) {
   setObjectType(OBJ_LINE);
   setLines(list);
@@ -8,6 +10,7 @@ vemo_Line::vemo_Line(const std::vector<vemo_Vector>* list) {
 vemo_Line::~vemo_Line() = default;
 
 void vemo_Line::setLines(const std::vector<vemo_Vector>* list) {
+  vemo_noteChange();
   if (!getDataBase()) return;
   clearSolid(false);
   if (!list) return;
@@ -15,6 +18,7 @@ void vemo_Line::setLines(const std::vector<vemo_Vector>* list) {
 }
 
 void vemo_Line::setLine(const vemo_Vector ends[2]) {
+  vemo_noteChange();
   if (!getDataBase()) return;
   clearSolid(false);
   addLine(ends[0], ends[1]);

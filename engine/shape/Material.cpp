@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 
 namespace {
@@ -72,6 +73,7 @@ bool vemo_Material::setShininess(double s) {
     return false;
   }
   shini_ = static_cast<float>(s);
+  vemo_noteChange();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/shape/Palette.h"
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/ErrorQueue.h"
 
 vemo_Palette::vemo_Palette() : vemo_BaseObject(OBJ_PALETTE), thisColorID_(-1) {}
@@ -10,6 +11,7 @@ vemo_Palette::~vemo_Palette() {
 }
 
 void vemo_Palette::placeMaterial(const vemo_Material& m, int id) {
+  vemo_noteChange();
   if (id < 0) return;
   const size_t index = static_cast<size_t>(id);
   if (index < matVec_.size()) {
@@ -20,7 +22,10 @@ void vemo_Palette::placeMaterial(const vemo_Material& m, int id) {
   matVec_.push_back(m);
 }
 
-void vemo_Palette::setMaterialCount(int n) { matVec_.resize(n > 0 ? static_cast<size_t>(n) : 0u); }
+void vemo_Palette::setMaterialCount(int n) {
+  matVec_.resize(n > 0 ? static_cast<size_t>(n) : 0u);
+  vemo_noteChange();
+}
 
 void vemo_Palette::Print(int tabCount, const std::string& tag) const {
   const std::string p(tabCount > 0 ? static_cast<size_t>(tabCount) : 0u, '\t');

@@ -1,5 +1,7 @@
 #include "engine/shape/Point.h"
 
+#include "engine/ChangeCount.h"
+
 static_assert(sizeof(vemo_FVector) == 3 * sizeof(float), "positions must pack as float triples");
 
 vemo_Point::vemo_Point(const std::vector<vemo_Vector>* list) : vemo_Shape(OBJ_SHAPE) {
@@ -11,6 +13,7 @@ vemo_Point::vemo_Point(const std::vector<vemo_Vector>* list) : vemo_Shape(OBJ_SH
 vemo_Point::~vemo_Point() = default;
 
 void vemo_Point::resetPoints() {
+  vemo_noteChange();
   points_.resetIDs();
   visible_.clear();
   colorID_.clear();
@@ -19,6 +22,7 @@ void vemo_Point::resetPoints() {
 }
 
 bool vemo_Point::setPointList(const std::vector<vemo_Vector>* list) {
+  vemo_noteChange();
   resetPoints();
   if (list)
     for (const vemo_Vector& p : *list) addPoint(p);
@@ -26,6 +30,7 @@ bool vemo_Point::setPointList(const std::vector<vemo_Vector>* list) {
 }
 
 bool vemo_Point::setPointArray(int count, const vemo_Vector* array) {
+  vemo_noteChange();
   if (count < 0) return false;
   if (!array) return true;
   resetPoints();
@@ -36,6 +41,7 @@ bool vemo_Point::setPointArray(int count, const vemo_Vector* array) {
 // A reused ID may have been hidden or coloured before its removal; the two
 // counters keep counting the entries that are hidden or coloured now.
 int vemo_Point::addPoint(const vemo_Vector& p) {
+  vemo_noteChange();
   const int id = points_.push(vemo_FVector(p));
   const size_t slot = static_cast<size_t>(id);
   if (slot == visible_.size()) {
@@ -51,6 +57,7 @@ int vemo_Point::addPoint(const vemo_Vector& p) {
 }
 
 bool vemo_Point::setPointPosition(int id, const vemo_Vector& p) {
+  vemo_noteChange();
   vemo_FVector* slot = points_.at(id);
   if (!slot) return false;
   *slot = vemo_FVector(p);
@@ -65,6 +72,7 @@ const float* vemo_Point::getPointPosition(int id) const {
 }
 
 void vemo_Point::setPointVisible(int id, bool visible) {
+  vemo_noteChange();
   if (!points_.exists(id)) return;
   uint8_t& flag = visible_[static_cast<size_t>(id)];
   if (flag && !visible) ++hiddenCount_;
@@ -75,6 +83,7 @@ void vemo_Point::setPointVisible(int id, bool visible) {
 bool vemo_Point::isPointVisible(int id) const { return points_.exists(id) && visible_[static_cast<size_t>(id)]; }
 
 void vemo_Point::setPointColorID(int id, int color) {
+  vemo_noteChange();
   if (!points_.exists(id)) return;
   int32_t& stored = colorID_[static_cast<size_t>(id)];
   if (color < 0) {
@@ -91,6 +100,7 @@ int vemo_Point::getPointColorID(int id) const {
 }
 
 void vemo_Point::clearPoints(bool clearPaletteToo) {
+  vemo_noteChange();
   resetPoints();
   if (clearPaletteToo) clearPalette();
 }

@@ -1,5 +1,7 @@
 #include "engine/shape/Shape.h"
 
+#include "engine/ChangeCount.h"
+
 #include <algorithm>
 
 namespace {
@@ -28,6 +30,7 @@ vemo_Shape::~vemo_Shape() {
 }
 
 void vemo_Shape::clearPalette() {
+  vemo_noteChange();
   if (!palette_) return;
   palette_->setMaterialCount(0);
   palette_->setColorID(-1);

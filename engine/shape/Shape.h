@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/BaseObject.h"
+#include "engine/ChangeCount.h"
 #include "engine/shape/Attribute.h"
 #include "engine/shape/Material.h"
 #include "engine/shape/Palette.h"
@@ -28,7 +29,7 @@ public:
   int getColorID() const;
   void appendMaterial(const vemo_Material& m);
   void placeMaterial(const vemo_Material& m, int index);
-  void setMaterialMode(uint8_t mode) { materialMode_ = mode; }
+  void setMaterialMode(uint8_t mode) { materialMode_ = vemo_changed(mode); }
   uint8_t getMaterialMode() const { return materialMode_; }
   int getPaletteSize() const;
   // Out of range gives the engine-wide default material, never null.
@@ -43,7 +44,7 @@ protected:
   vemo_Shape& operator=(const vemo_Shape& other);
 
   // Each concrete shape installs the palette it keeps as a member.
-  void setPalette(vemo_Palette* palette) { palette_ = palette; }
+  void setPalette(vemo_Palette* palette) { palette_ = vemo_changed(palette); }
 
 private:
   friend class vemo_ShapeRef;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/ChangeCount.h"
 #include "engine/diag/PutString.h"
 #include "engine/scene/PickData.h"
 #include "platform/Clock.h"
@@ -211,6 +212,16 @@ void vemo_Window::draw() {
   }
   afterDraw();
   drawn_ = true;
+  // What the draw itself changed (a hook placing a model) is in this picture.
+  drawnChangeCount_ = vemo_getChangeCount();
+  drawnWidth_ = w();
+  drawnHeight_ = h();
+  redrawRequested_ = false;
+}
+
+bool vemo_Window::needsRedraw() const {
+  return redrawRequested_ || !drawn_ || !valid() || vemo_getChangeCount() != drawnChangeCount_ ||
+         w() != drawnWidth_ || h() != drawnHeight_;
 }
 
 bool vemo_Window::makeContextCurrent() {

@@ -70,6 +70,12 @@ public:
   int32_t getFrameInterval() const { return frameInterval_; }
   int32_t getSkipCount() const { return skipCounter_ - 1; }
   bool hasDrawn() const { return drawn_; }
+  // Whether the picture on screen is out of date: something drawn changed
+  // since the last draw (see ChangeCount.h), requestRedraw was called, the
+  // window has a new size or a new context, or it never drew. Reading only.
+  bool needsRedraw() const;
+  // For what the engine cannot see, such as an application's own OpenGL.
+  void requestRedraw() { redrawRequested_ = true; }
 
   // With insideOnly true and the pointer outside the window, the queries
   // answer as if nothing were pressed, and positions are (-1, -1).
@@ -159,6 +165,9 @@ private:
   int32_t frameInterval_ = 16;
   int32_t skipCounter_ = 1;
   bool stereo_ = false;
+  uint64_t drawnChangeCount_ = 0;
+  int drawnWidth_ = 0, drawnHeight_ = 0;
+  bool redrawRequested_ = false;
   // Buttons pressed since the last poll, and those of them a poll has read.
   uint8_t latchedButtons_ = 0;
   mutable uint8_t reportedButtons_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/KinectDevice.h"
@@ -107,4 +108,31 @@ TEST(PixelCopy, WholeCameraFrameIntoTheImageBuffer) {
     variant.copy(src.data(), 2560, got.data(), 4096, 640, 480);
     EXPECT_TRUE(got == want) << variant.name;
   }
+}
+
+TEST(PixelCopy, LimitChoosesTheWidestVariantNoWiderThanNamed) {
+  const std::string widestColor = variantsOf(colorCopyVariants).front().name;
+  EXPECT_EQ(colorCopyName(), widestColor);
+  EXPECT_STREQ(depthCopyName(), variantsOf(depthCopyVariants).front().name);
+
+  EXPECT_FALSE(limitPixelCopies("sse9"));
+  EXPECT_EQ(colorCopyName(), widestColor);
+
+  ASSERT_TRUE(limitPixelCopies("ssse3"));
+  const bool hasSsse3 = variantsOf(colorCopyVariants).size() > 1 &&
+                        std::string(variantsOf(colorCopyVariants).end()[-2].name) == "ssse3";
+  EXPECT_STREQ(colorCopyName(), hasSsse3 ? "ssse3" : "plain");
+  EXPECT_STREQ(depthCopyName(), "plain");  // no depth variant between the widest and the plain loop
+
+  // The limited copy still writes what the plain loop writes.
+  std::vector<uint8_t> src(2560 * 4), want(4096 * 4), got(4096 * 4);
+  fill(src, 4);
+  expectedColor(src.data(), 2560, want.data(), 4096, 640, 4);
+  copyColorRows(src.data(), 2560, got.data(), 4096, 640, 4);
+  EXPECT_TRUE(got == want);
+
+  ASSERT_TRUE(limitPixelCopies("plain"));
+  EXPECT_STREQ(colorCopyName(), "plain");
+  ASSERT_TRUE(limitPixelCopies("avx512"));
+  EXPECT_EQ(colorCopyName(), widestColor);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/PointCloudModel.h"
+#include "engine/ChangeCount.h"
 #include "engine/image/Image.h"
 #include "engine/scene/Scene.h"
 #include "engine/window/Window.h"
@@ -124,3 +125,17 @@ TEST(PointCloudModel, ADepthPixelLandsWhereTheFocalLengthPutsIt) {
 }
 
 }  // namespace
+
+// A window that draws only on change must see every new cloud, and nothing
+// when the cloud is only read.
+TEST(PointCloudModel, AnUpdateIsAChangeOfWhatIsDrawnAndReadingIsNot) {
+  std::vector<uint16_t> depth(static_cast<size_t>(W) * H, static_cast<uint16_t>(1500 << 3));
+  PointCloudModel cloud;
+  const uint64_t before = vemo_getChangeCount();
+  cloud.update(depth.data(), nullptr);
+  EXPECT_GT(vemo_getChangeCount(), before);
+  const uint64_t updated = vemo_getChangeCount();
+  EXPECT_EQ(cloud.getCloudSize(), W * H);
+  EXPECT_NE(cloud.getCloudPositions(), nullptr);
+  EXPECT_EQ(vemo_getChangeCount(), updated);
+}

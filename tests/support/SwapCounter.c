@@ -1,5 +1,6 @@
-/* Preloaded into a measured program: counts glXSwapBuffers calls and, when
- * the program is ended with SIGTERM, writes the count to $SWAP_COUNT_FILE. */
+/* Preloaded into a measured program: counts glXSwapBuffers calls and writes
+ * the count to $SWAP_COUNT_FILE on SIGUSR1 and, ending the program, on SIGTERM.
+ * (Under AddressSanitizer, preload it with ASAN_OPTIONS=verify_asan_link_order=0.) */
 #define _GNU_SOURCE
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -13,7 +14,6 @@
 static volatile unsigned long swaps;
 
 static void report(int sig) {
-  (void)sig;
   const char* path = getenv("SWAP_COUNT_FILE");
   if (path) {
     char text[32];
@@ -24,14 +24,16 @@ static void report(int sig) {
       close(fd);
     }
   }
-  _exit(0);
+  if (sig == SIGTERM) _exit(0);
 }
 
 __attribute__((constructor)) static void install(void) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = report;
+  action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, NULL);
+  sigaction(SIGUSR1, &action, NULL);
 }
 
 void glXSwapBuffers(Display* display, GLXDrawable drawable) {
