@@ -6,6 +6,7 @@
 #   ./run.sh test     build with AddressSanitizer/UBSan and run the whole test suite
 #   ./run.sh bench    build optimised and run the benchmarks
 #   ./run.sh build    only install and build (optimised)
+#   ./run.sh package  build optimised for /usr and make the Debian packages in packages/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,6 +21,7 @@ PACKAGES=(
   assimp-utils assimp-testmodels libassimp-dev
   xserver-xorg-core xserver-xorg-video-dummy openbox
   fontconfig fonts-ipafont-gothic fonts-dejavu-core
+  lintian desktop-file-utils
 )
 
 install_missing() {
@@ -73,8 +75,15 @@ case "$command" in
   build)
     build build -DCMAKE_BUILD_TYPE=Release
     ;;
+  package)
+    build build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DVEMO_BUILD_TESTS=OFF -DVEMO_BUILD_BENCH=OFF -DVEMO_BUILD_EXAMPLES=OFF
+    cpack --config build-package/CPackConfig.cmake -B packages
+    rm -rf packages/_CPack_Packages
+    ls packages/*.deb
+    ;;
   *)
-    echo "usage: $0 [viewer|test|bench|build]" >&2
+    echo "usage: $0 [viewer|test|bench|build|package]" >&2
     exit 2
     ;;
 esac

@@ -5,9 +5,16 @@
 
 #include "platform/sensor/Recording.h"
 
+#ifndef VEMO_VERSION
+#define VEMO_VERSION "unknown"
+#endif
+
+const char* const VIEWER_VERSION = "kinectviewer " VEMO_VERSION;
+
 const char* const VIEWER_USAGE =
     "usage: kinectviewer [options]\n"
     "  --help                   show this text and exit\n"
+    "  --version                show the version and exit\n"
     "  --sensor sim|freenect|none\n"
     "                           the sensor to show (default: VEMO_SENSOR, else freenect)\n"
     "  --replay DIR             replay the recording in folder DIR\n"
@@ -53,6 +60,8 @@ bool parseCommandLine(int argc, const char* const argv[], ViewerOptions& options
     }
     if (option == "--help") {
       options.help = true;
+    } else if (option == "--version") {
+      options.version = true;
     } else if (option == "--loop") {
       options.loop = true;
     } else if (option == "--sensor") {
@@ -67,7 +76,7 @@ bool parseCommandLine(int argc, const char* const argv[], ViewerOptions& options
       return fail(message, "unknown option " + option + "; see kinectviewer --help");
     }
   }
-  if (options.help) return true;
+  if (options.help || options.version) return true;
   if (options.loop && options.replayFolder.empty()) return fail(message, "--loop needs --replay");
   if (options.sensor && !options.replayFolder.empty()) return fail(message, "--sensor and --replay exclude each other");
   return options.replayFolder.empty() || checkReplayFolder(options.replayFolder, message);

@@ -8,6 +8,7 @@
 
 struct ViewerOptions {
   bool help = false;
+  bool version = false;
   std::optional<platform::SensorChoice> sensor;
   std::string replayFolder;
   bool loop = false;
@@ -16,6 +17,8 @@ struct ViewerOptions {
 
 constexpr int COMMAND_LINE_ERROR = 2;
 extern const char* const VIEWER_USAGE;
+// "kinectviewer" and the build's version, as --version prints it.
+extern const char* const VIEWER_VERSION;
 
 // False with the message when the command line is wrong. Folders stay as
 // given; --replay's must hold a recording with at least one entry.

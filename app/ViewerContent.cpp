@@ -10,6 +10,7 @@
 #include "engine/image/Image.h"
 #include "engine/shape/PresetMaterials.h"
 #include "engine/window/Window.h"
+#include "platform/Directory.h"
 #include "util/ApplicationWindow.h"
 
 namespace {
@@ -36,14 +37,26 @@ bool pressed(vemo_Window* window, char key, bool& wasDown) {
   return press;
 }
 
+// A file of the viewer's data: beside the executable when it is there, else
+// in the installed data folder, share/kinectviewer beside the executable's
+// bin folder (/usr/share/kinectviewer for /usr/bin/kinectviewer).
+std::string viewerDataFile(const std::string& name) {
+  const std::string beside = getExecutableDirectory() + "/" + name;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(beside, error)) return beside;
+  return getExecutableDirectory() + "/../share/kinectviewer/" + name;
+}
+
 // Loads the placeholder picture; a failed read (a missing, damaged or cut
 // short file, or one that is not a regular file) or a picture of another
 // size gives an empty picture of the size the frame copies expect, so the
 // live frames still show and nothing is written outside the image.
 void loadPicture(vemout_SpriteModel& sprite, const char* fileName, int w, int h) {
-  const bool read = sprite.setSpriteImage(fileName);
+  const std::string path = viewerDataFile(fileName);
+  const bool read = sprite.setSpriteImage(path.c_str());
   vemo_Image* image = sprite.getImage();
   if (!image || (read && image->getWidth() == w && image->getHeight() == h)) return;
+  std::fprintf(stderr, "kinectviewer: no placeholder picture %s of %d x %d; showing a blank one\n", path.c_str(), w, h);
   image->newImage(w, h, true);
   sprite.setSpriteSize(-1.0, -1.0);
 }

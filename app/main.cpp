@@ -46,6 +46,10 @@ int main(int argc, char* argv[]) {
     std::fputs(VIEWER_USAGE, stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("%s\n", VIEWER_VERSION);
+    return 0;
+  }
   // The application window moves to the executable's folder; folders given
   // by the user are taken from where the program was started.
   if (!options.replayFolder.empty()) options.replayFolder = std::filesystem::absolute(options.replayFolder).string();

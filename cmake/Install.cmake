@@ -4,6 +4,9 @@
 include(CMakePackageConfigHelpers)
 set(VEMO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vemo)
 
+# The libraries, headers and package files form the component "dev", the
+# programs with their data "viewer" (the packages libvemo-dev and kinectviewer).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME dev)
 install(TARGETS vemoplatform vemotrack vemo vemout EXPORT vemoTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT vemoTargets NAMESPACE vemo:: DESTINATION ${VEMO_CMAKE_DIR})
@@ -33,3 +36,21 @@ file(RELATIVE_PATH VEMO_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /ro
 string(REGEX REPLACE "/$" "" VEMO_PC_TO_PREFIX ${VEMO_PC_TO_PREFIX})
 configure_file(cmake/vemo.pc.in ${PROJECT_BINARY_DIR}/vemo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vemo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The viewer, the tracker command, the placeholder pictures, the manual pages,
+# the menu entry and its icon.
+if(TARGET kinectviewer)
+  set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME viewer)
+  install(TARGETS kinectviewer kinecttrack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES $<TARGET_FILE_DIR:kinectviewer>/vga.bmp $<TARGET_FILE_DIR:kinectviewer>/qvga.bmp
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/kinectviewer)
+  set(VEMO_MAN_PAGES kinectviewer kinecttrack)
+  foreach(page IN ITEMS ${VEMO_MAN_PAGES})
+    configure_file(docs/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  endforeach()
+  install(FILES ${PROJECT_BINARY_DIR}/man/kinectviewer.1.gz ${PROJECT_BINARY_DIR}/man/kinecttrack.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES packaging/kinectviewer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES packaging/kinectviewer.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES packaging/kinectviewer.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+endif()

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"--sensor", "replay"},
                     "kinectviewer: --sensor replay is not understood; accepted: sim, freenect or none"},
         CommandCase{{"--help=yes"}, "kinectviewer: --help takes no value"},
+        CommandCase{{"--version"}, ""}, CommandCase{{"--version", "--loop"}, ""},
+        CommandCase{{"--version=1"}, "kinectviewer: --version takes no value"},
         CommandCase{{"--record"}, "kinectviewer: --record needs a value"},
         CommandCase{{"--record="}, "kinectviewer: --record needs a folder"},
         CommandCase{{"--loop"}, "kinectviewer: --loop needs --replay"},
@@ -131,5 +133,10 @@ TEST(CommandLine, TheViewerEndsWithCodeTwoAndOneLine) {
   ASSERT_TRUE(help.waitExit(30000, exitCode));
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(readFile(output), VIEWER_USAGE);
+  // The build's one version, the CMake project's, as the packages carry it.
+  ChildProcess version(VEMO_VIEWER_PATH, {"DISPLAY="}, {"--version"}, output);
+  ASSERT_TRUE(version.waitExit(30000, exitCode));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(readFile(output), "kinectviewer " VEMO_PROJECT_VERSION "\n");
   std::remove(output.c_str());
 }

@@ -2,7 +2,9 @@
 # Installs the built libraries into a temporary prefix and builds a small
 # program against them twice, through find_package(vemo) and through
 # pkg-config; checks what it prints and that it does not load libfreenect.
-#   check.sh <build dir> <C++ compiler>
+# With --installed instead of a build folder it builds against what the
+# libvemo-dev package installed in /usr.
+#   check.sh <build dir>|--installed <C++ compiler>
 set -euo pipefail
 build=$1
 cxx=$2
@@ -32,17 +34,21 @@ check() {  # check <how it was built> <program>
   echo "$1: built, ran and printed the expected sizes; no libfreenect"
 }
 
-run_logged "$work/install.log" cmake --install "$build" --prefix "$work/prefix"
+prefix=/usr
+if [ "$build" != --installed ]; then
+  prefix=$work/prefix
+  run_logged "$work/install.log" cmake --install "$build" --prefix "$prefix"
+fi
 # A sanitized build's programs are checked for leaks as engine users would run them.
-suppressions=$work/prefix/share/vemo/lsan-suppressions.txt
+suppressions=$prefix/share/vemo/lsan-suppressions.txt
 [ -f "$suppressions" ] || { echo "the LeakSanitizer suppressions were not installed"; exit 1; }
 export LSAN_OPTIONS=suppressions=$suppressions
 
 run_logged "$work/configure.log" cmake -S "$here/consumer" -B "$work/cmake" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$work/prefix"
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix"
 run_logged "$work/build.log" cmake --build "$work/cmake"
 check find_package "$work/cmake/consumer"
 
-read -r -a flags <<< "$(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs vemo)"
+read -r -a flags <<< "$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vemo)"
 run_logged "$work/pkg-config.log" "$cxx" -std=c++17 "$here/consumer/main.cpp" -o "$work/pkg-config-consumer" "${flags[@]}"
 check pkg-config "$work/pkg-config-consumer"
