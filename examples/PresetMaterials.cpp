@@ -22,16 +22,6 @@ namespace {
 constexpr int COLUMNS = 8, ROWS = 5;
 constexpr double SPACING = 30, RADIUS = 11;
 
-vemo_Material* const PRESETS[COLUMNS * ROWS] = {
-    &PresetMaterial00, &PresetMaterial01, &PresetMaterial02, &PresetMaterial03, &PresetMaterial04,
-    &PresetMaterial05, &PresetMaterial06, &PresetMaterial07, &PresetMaterial08, &PresetMaterial09,
-    &PresetMaterial10, &PresetMaterial11, &PresetMaterial12, &PresetMaterial13, &PresetMaterial14,
-    &PresetMaterial15, &PresetMaterial16, &PresetMaterial17, &PresetMaterial18, &PresetMaterial19,
-    &PresetMaterial20, &PresetMaterial21, &PresetMaterial22, &PresetMaterial23, &PresetMaterial24,
-    &PresetMaterial25, &PresetMaterial26, &PresetMaterial27, &PresetMaterial28, &PresetMaterial29,
-    &PresetMaterial30, &PresetMaterial31, &PresetMaterial32, &PresetMaterial33, &PresetMaterial34,
-    &PresetMaterial35, &PresetMaterial36, &PresetMaterial37, &PresetMaterial38, &PresetMaterial39};
-
 // A preset's number as a small picture under its sphere.
 struct Label {
   vemo_TextImage text;
@@ -61,7 +51,7 @@ int main(int argc, char** argv) {
     const double y = ((ROWS - 1) / 2.0 - i / COLUMNS) * SPACING;
     auto sphere = std::make_unique<vemout_SphereModel>();
     sphere->setSphere(24, RADIUS);
-    sphere->setMaterial(*PRESETS[i]);  // valid from the program's start
+    sphere->setMaterial(*vemo_getPresetMaterial(i));  // valid from the program's start
     sphere->glPlaceAt(x, y + 3, 0);
     scene.addModel(sphere.get());
     spheres.push_back(std::move(sphere));

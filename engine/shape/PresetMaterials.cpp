@@ -1,5 +1,7 @@
 #include "engine/shape/PresetMaterials.h"
 
+#include "engine/diag/ErrorQueue.h"
+
 vemo_Material PresetMaterial00;
 vemo_Material PresetMaterial01;
 vemo_Material PresetMaterial02;
@@ -112,6 +114,15 @@ void vemo_InitPresetMaterials() {
     if (p.hasSpecular) p.material->setSpecularColor(p.specular[0], p.specular[1], p.specular[2]);
     if (p.shininess >= 0.0) p.material->setShininess(p.shininess);
   }
+}
+
+vemo_Material* vemo_getPresetMaterial(int number) {
+  constexpr int COUNT = static_cast<int>(sizeof PRESETS / sizeof PRESETS[0]);
+  if (number < 0 || number >= COUNT) {
+    reportError("vemo_PresetMaterials", "getPresetMaterial", 1, "Preset Number Error.");
+    return nullptr;
+  }
+  return PRESETS[number].material;
 }
 
 namespace {

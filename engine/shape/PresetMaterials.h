@@ -46,3 +46,5 @@ extern vemo_Material PresetMaterial38;
 extern vemo_Material PresetMaterial39;
 
 void vemo_InitPresetMaterials();
+// PresetMaterial00 ... 39 by number; null (and a report) outside 0 ... 39.
+vemo_Material* vemo_getPresetMaterial(int number);

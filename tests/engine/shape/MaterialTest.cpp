@@ -282,3 +282,15 @@ TEST(PresetMaterials, TableValuesFromTheStartAndAfterInit) {
   vemo_InitPresetMaterials();
   EXPECT_FLOAT_EQ(PresetMaterial05.getShininess(), 33.0f);
 }
+
+TEST(PresetMaterials, ByNumberAndRefusedOutsideTheForty) {
+  ErrorCapture capture;
+  EXPECT_EQ(vemo_getPresetMaterial(0), &PresetMaterial00);
+  EXPECT_EQ(vemo_getPresetMaterial(13), &PresetMaterial13);
+  EXPECT_EQ(vemo_getPresetMaterial(39), &PresetMaterial39);
+  EXPECT_TRUE(noErrors(capture));
+  for (int wrong : {-1, 40}) {
+    EXPECT_EQ(vemo_getPresetMaterial(wrong), nullptr) << wrong;
+    EXPECT_TRUE(onlyError(capture, "vemo_PresetMaterials", "getPresetMaterial", 1, "Preset Number Error.")) << wrong;
+  }
+}
