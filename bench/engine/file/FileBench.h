@@ -1,11 +1,19 @@
 #pragma once
-// What the file benchmarks share: the process CPU clock they time with, and
+// What the file benchmarks share: the process CPU clock they time with,
 // their generated ASCII STL, a 1000 × 500 grid of quads, two facets each
-// (1,000,000 facets), written to the given path.
+// (1,000,000 facets), written to the given path, and the run of one of our
+// readers against assimp's on the same file.
 #include <time.h>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+
+#ifdef VEMO_HAVE_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
 
 constexpr int GRID_STL_FACETS = 1000000;
 
@@ -32,4 +40,44 @@ inline bool writeGridSTL(const std::string& path, int facets) {
   }
   std::fputs("endsolid grid\n", f);
   return std::fclose(f) == 0;
+}
+
+#ifdef VEMO_HAVE_ASSIMP
+// Process CPU seconds of assimp's bare read (no post-processing) of path.
+inline double timeAssimp(const std::string& path, unsigned expectedFaces) {
+  Assimp::Importer importer;
+  const double start = cpuSeconds();
+  const aiScene* scene = importer.ReadFile(path, 0);
+  const double seconds = cpuSeconds() - start;
+  if (!scene || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumFaces != expectedFaces)
+    std::fprintf(stderr, "assimp read of %s failed\n", path.c_str());
+  return seconds;
+}
+#endif
+
+// Each iteration times ours (CPU seconds of one read of path) and assimp's
+// read of the same file, taking turns at going first; counters ours_s,
+// assimp_s and their ratio.
+template <typename OurRead>
+void readAgainstAssimp(benchmark::State& state, const std::string& path, unsigned expectedFaces, OurRead ours) {
+  double oursTotal = 0.0, theirs = 0.0;
+  int n = 0;
+  for (auto _ : state) {
+#ifdef VEMO_HAVE_ASSIMP
+    if (n % 2) theirs += timeAssimp(path, expectedFaces);
+    oursTotal += ours(path);
+    if (n % 2 == 0) theirs += timeAssimp(path, expectedFaces);
+#else
+    (void)expectedFaces;
+    oursTotal += ours(path);
+#endif
+    ++n;
+  }
+  state.counters["ours_s"] = oursTotal / n;
+#ifdef VEMO_HAVE_ASSIMP
+  state.counters["assimp_s"] = theirs / n;
+  state.counters["ratio"] = oursTotal / theirs;
+#else
+  state.SetLabel("assimp not found: no reference");
+#endif
 }

@@ -11,10 +11,6 @@
 #include "FileBench.h"
 #include "engine/shape/IndexFaceSet.h"
 
-#ifdef VEMO_HAVE_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-#endif
 
 namespace {
 constexpr int GRID_SIDE = 600;
@@ -114,39 +110,8 @@ double timeMQO(const std::string& path) {
   return seconds;
 }
 
-#ifdef VEMO_HAVE_ASSIMP
-double timeAssimp(const std::string& path) {
-  Assimp::Importer importer;
-  const double start = cpuSeconds();
-  const aiScene* scene = importer.ReadFile(path, 0);
-  const double seconds = cpuSeconds() - start;
-  if (!scene || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumFaces != unsigned(GRID_TRIANGLES))
-    std::fprintf(stderr, "assimp .x read failed\n");
-  return seconds;
-}
-#endif
-
 void BM_XReadGrid(benchmark::State& state) {
-  const std::string& path = gridFile("vemo_bench_grid.x", writeGridX);
-  double ours = 0.0, theirs = 0.0;
-  int n = 0;
-  for (auto _ : state) {
-#ifdef VEMO_HAVE_ASSIMP
-    if (n % 2) theirs += timeAssimp(path);
-    ours += timeX(path);
-    if (n % 2 == 0) theirs += timeAssimp(path);
-#else
-    ours += timeX(path);
-#endif
-    ++n;
-  }
-  state.counters["ours_s"] = ours / n;
-#ifdef VEMO_HAVE_ASSIMP
-  state.counters["assimp_s"] = theirs / n;
-  state.counters["ratio"] = ours / theirs;
-#else
-  state.SetLabel("assimp not found: no reference");
-#endif
+  readAgainstAssimp(state, gridFile("vemo_bench_grid.x", writeGridX), GRID_TRIANGLES, timeX);
 }
 BENCHMARK(BM_XReadGrid)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,10 +10,6 @@
 #include "FileBench.h"
 #include "engine/shape/IndexFaceSet.h"
 
-#ifdef VEMO_HAVE_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-#endif
 
 namespace {
 // Written once per run; a failed write shows as failed reads below.
@@ -35,39 +31,8 @@ double timeOurs(const std::string& path) {
   return seconds;
 }
 
-#ifdef VEMO_HAVE_ASSIMP
-double timeAssimp(const std::string& path) {
-  Assimp::Importer importer;
-  const double start = cpuSeconds();
-  const aiScene* scene = importer.ReadFile(path, 0);
-  const double seconds = cpuSeconds() - start;
-  if (!scene || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumFaces != GRID_STL_FACETS)
-    std::fprintf(stderr, "assimp STL read failed\n");
-  return seconds;
-}
-#endif
-
 void BM_STLRead1MFacets(benchmark::State& state) {
-  const std::string& path = stlFile();
-  double ours = 0.0, theirs = 0.0;
-  int n = 0;
-  for (auto _ : state) {
-#ifdef VEMO_HAVE_ASSIMP
-    if (n % 2) theirs += timeAssimp(path);
-    ours += timeOurs(path);
-    if (n % 2 == 0) theirs += timeAssimp(path);
-#else
-    ours += timeOurs(path);
-#endif
-    ++n;
-  }
-  state.counters["ours_s"] = ours / n;
-#ifdef VEMO_HAVE_ASSIMP
-  state.counters["assimp_s"] = theirs / n;
-  state.counters["ratio"] = ours / theirs;
-#else
-  state.SetLabel("assimp not found: no reference");
-#endif
+  readAgainstAssimp(state, stlFile(), GRID_STL_FACETS, timeOurs);
 }
 BENCHMARK(BM_STLRead1MFacets)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
