@@ -1,11 +1,20 @@
 #pragma once
 // Whole files for tests: what a program wrote, and what a test gives it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+// A path in the test folder that no other test process uses: ctest runs the
+// tests of one program side by side, each in a process of its own.
+inline std::string tempPath(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
 
 // The file's bytes; empty when it cannot be read.
 inline std::string readFile(const std::string& path) {

@@ -16,7 +16,7 @@
 #include "support/FileText.h"
 
 namespace {
-std::string temp(const char* name) { return ::testing::TempDir() + name; }
+std::string temp(const char* name) { return tempPath(name); }
 
 // Three vertex slots (2 free), one half-edge, one edge, one loop, with a
 // material, a point size and a line width: small enough to spell out.

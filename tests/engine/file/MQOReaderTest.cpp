@@ -11,11 +11,12 @@
 #include "engine/file/MQOParser.h"
 #include "engine/shape/IndexFaceSet.h"
 #include "engine/solid/Solid.h"
+#include "support/FileText.h"
 
 namespace {
 const char* const HEADER = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
 
-std::string temp(const char* name) { return ::testing::TempDir() + name; }
+std::string temp(const char* name) { return tempPath(name); }
 
 std::string writeTemp(const char* name, const std::string& text) {
   const std::string path = temp(name);

@@ -12,7 +12,7 @@
 #include "support/FileText.h"
 
 namespace {
-std::string temp(const char* name) { return ::testing::TempDir() + name; }
+std::string temp(const char* name) { return tempPath(name); }
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;

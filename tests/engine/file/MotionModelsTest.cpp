@@ -16,6 +16,7 @@
 #include "engine/shape/D3DXAnimation.h"
 #include "engine/shape/IndexFaceSet.h"
 #include "support/ErrorCapture.h"
+#include "support/FileText.h"
 #include "tests/engine/file/FaceCollector.h"
 
 namespace {
@@ -118,7 +119,7 @@ struct DumpAnimation {
 
 DumpAnimation assimpFirstAnimation(const std::string& path) {
   DumpAnimation animation;
-  const std::string xml = ::testing::TempDir() + "motion_dump.xml";
+  const std::string xml = tempPath("motion_dump.xml");
   outputLines("assimp dump '" + path + "' '" + xml + "' -s");
   FILE* f = std::fopen(xml.c_str(), "r");
   if (!f) return animation;

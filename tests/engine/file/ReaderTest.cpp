@@ -31,7 +31,7 @@ std::string cubeSTL() {
 }
 
 std::string writeTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = tempPath(name);
   writeFile(path, text);
   return path;
 }
