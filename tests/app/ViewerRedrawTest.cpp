@@ -28,6 +28,20 @@ void xdotool(const std::string& arguments) {
   ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
 }
 
+// Keys go to the window under the pointer again, as on a server without a
+// window manager; a focus given to one window would outlive this test and
+// keep the fullscreen box here and in later tests from its keys.
+void focusFollowsPointer() {
+  if (Display* display = XOpenDisplay(nullptr)) {
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XCloseDisplay(display);
+  }
+}
+
+struct FocusFollowsPointerAtEnd {
+  ~FocusFollowsPointerAtEnd() { focusFollowsPointer(); }
+};
+
 bool hasXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 
 // The viewer on the simulated sensor with its buffer swaps counted and the
@@ -190,6 +204,7 @@ TEST(ViewerRedraw, InputAndExposeDrawOnlyWhileTheyChangeThePicture) {
   ASSERT_EQ(viewer.swapsDuring(1000), 0) << "the viewer does not come to rest";
 
   // A right-button drag turns the camera in every step it moves.
+  const FocusFollowsPointerAtEnd focusReset;
   const std::string id = std::to_string(window);
   xdotool("windowfocus " + id + " mousemove --window " + id + " 600 300 mousedown 3");
   const long before = viewer.swaps();
@@ -199,6 +214,7 @@ TEST(ViewerRedraw, InputAndExposeDrawOnlyWhileTheyChangeThePicture) {
   }
   const long dragging = viewer.swaps() - before;
   xdotool("mouseup 3");
+  focusFollowsPointer();
   EXPECT_GE(dragging, 30) << "the drag draws in the steps it moves the camera";
   platform::sleepMs(500);
   EXPECT_EQ(viewer.swapsDuring(1000), 0) << "the drag has ended";
