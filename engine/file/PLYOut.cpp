@@ -20,12 +20,12 @@ const char* formatName(int format) {
   return nullptr;
 }
 
-// The values of the items, collected in one buffer and written in blocks:
-// text separated by blanks with a line end after each item, or the bytes
-// of each field in the file's order.
+// The values of the items, collected in one block and written out when it
+// fills: text separated by blanks with a line end after each item, or the
+// bytes of each field in the file's order.
 class ValueSink {
 public:
-  ValueSink(FILE* f, int format) : file_(f), format_(format) { buffer_.reserve(BLOCK); }
+  ValueSink(FILE* f, int format) : file_(f), format_(format) {}
 
   void putFloat(float v) {
     if (format_ == PLY_ASCII) return putText("%.9g", double(v));
@@ -35,42 +35,52 @@ public:
   }
   void putByte(uint8_t v) {
     if (format_ == PLY_ASCII) return putText("%u", unsigned(v));
-    buffer_.push_back(static_cast<char>(v));
+    makeRoom();
+    block_[used_++] = static_cast<char>(v);
   }
   void putInt(int32_t v) {
     if (format_ == PLY_ASCII) return putText("%d", int(v));
     putWord(static_cast<uint32_t>(v), 4);
   }
+  // An item may be long (a polygon's list), so the block is written out
+  // whenever a value might not fit.
   bool endItem() {
-    if (format_ == PLY_ASCII) buffer_.back() = '\n';
-    return buffer_.size() < BLOCK || flush();
+    if (format_ == PLY_ASCII) block_[used_ - 1] = '\n';
+    return ok_;
   }
   bool flush() {
-    const bool ok = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
-    buffer_.clear();
-    return ok;
+    ok_ = ok_ && std::fwrite(block_, 1, used_, file_) == used_;
+    used_ = 0;
+    return ok_;
   }
 
 private:
   static constexpr size_t BLOCK = size_t(1) << 16;
+  static constexpr size_t LONGEST_VALUE = 32;
 
+  void makeRoom() {
+    if (used_ + LONGEST_VALUE > BLOCK) flush();
+  }
   template <typename T>
   void putText(const char* format, T v) {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, format, v);
-    buffer_.insert(buffer_.end(), text, text + n);
-    buffer_.push_back(' ');
+    makeRoom();
+    const int n = std::snprintf(block_ + used_, LONGEST_VALUE, format, v);
+    used_ += static_cast<size_t>(n);
+    block_[used_++] = ' ';
   }
   void putWord(uint32_t w, size_t n) {
+    makeRoom();
     for (size_t k = 0; k < n; ++k) {
       const size_t shift = format_ == PLY_BINARY_BIG_ENDIAN ? 8 * (n - 1 - k) : 8 * k;
-      buffer_.push_back(static_cast<char>(w >> shift));
+      block_[used_++] = static_cast<char>(w >> shift);
     }
   }
 
   FILE* file_;
   int format_;
-  std::vector<char> buffer_;
+  char block_[BLOCK];
+  size_t used_ = 0;
+  bool ok_ = true;
 };
 
 FILE* openFor(FilePtr& file, const std::string& fileName, int format) {
