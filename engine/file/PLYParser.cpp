@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +74,12 @@ enum class Encoding { ASCII, LITTLE, BIG };
 // The fewest bytes a list item takes: a digit and a blank in ASCII.
 size_t itemBytes(Type t, Encoding encoding) { return encoding == Encoding::ASCII ? 2 : typeSize(t); }
 
+std::string numberText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 std::string_view popToken(std::string_view& text) {
@@ -85,11 +92,15 @@ std::string_view popToken(std::string_view& text) {
   return token;
 }
 
+constexpr bool HOST_LITTLE_ENDIAN = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 double decode(const unsigned char* p, Type t, bool big) {
   const size_t n = typeSize(t);
   uint64_t w = 0;
   if (big)
     for (size_t k = 0; k < n; ++k) w = w << 8 | p[k];
+  else if (HOST_LITTLE_ENDIAN)
+    std::memcpy(&w, p, n);
   else
     for (size_t k = n; k-- > 0;) w = w << 8 | p[k];
   switch (t) {
@@ -307,11 +318,11 @@ bool PLYReader::wholeNumber(std::string_view token, double v) {
 bool PLYReader::count(const Property& list, uint64_t& n) {
   double v;
   if (!value(list.countType, v)) return fail("the length of list " + list.name + ": " + failure_);
-  if (v < 0) return fail("list " + list.name + " of " + std::to_string(static_cast<long long>(v)) + " items");
+  if (v < 0 || v > UINT32_MAX) return fail("list " + list.name + " of " + numberText(v) + " items");
   n = static_cast<uint64_t>(v);
   // An ASCII line already taken still holds the rest of this one.
   const size_t left = in_.remaining() + rest_.size();
-  if (static_cast<long double>(n) * itemBytes(list.type, encoding_) > static_cast<long double>(left) + 1)
+  if (n > (left + 1) / itemBytes(list.type, encoding_))
     return fail("list " + list.name + " of " + std::to_string(n) + " items runs past the end of the file");
   return true;
 }
@@ -425,7 +436,7 @@ bool PLYReader::readFaces(const Element& e, Contents& out) {
           x = decode(scratch_.data() + k * size, prop.type, big);
         }
         if (!(x >= 0 && x < static_cast<double>(vertices)))
-          return failItem(e, i, "names vertex " + std::to_string(static_cast<long long>(x)) + " of " +
+          return failItem(e, i, "names vertex " + numberText(x) + " of " +
                                     std::to_string(vertices) + " (numbered from 0)");
         list.corners.push_back(static_cast<int32_t>(x) + 1);
       }
@@ -447,7 +458,9 @@ bool PLYReader::skipElement(const Element& e) {
 
 bool PLYReader::readBody(Contents& out, bool wantFaces) {
   for (const Element& e : elements_) {
-    if (e.properties.empty()) continue;
+    // The vertex and face elements are read even without properties, so
+    // that they are refused for what they lack.
+    if (e.properties.empty() && &e != vertexElement_ && &e != faceElement_) continue;
     bool read;
     if (&e == vertexElement_) read = readVertices(e, out);
     else if (&e == faceElement_ && wantFaces) read = readFaces(e, out);

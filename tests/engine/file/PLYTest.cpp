@@ -202,6 +202,8 @@ TEST(PLYReader, RefusesWithAReasonThatNamesWhatItMet) {
        "no vertex element"},
       {"no xyz", header("element vertex 1\nproperty float x\nproperty float y\nend_header\n1 2\n"),
        "the vertex element has no x, y and z"},
+      {"first vertex element empty", header("element vertex 3\n" + XYZ + FACES + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"),
+       "the vertex element has no x, y and z"},
       {"point cloud", header(XYZ + "end_header\n0 0 0\n1 0 0\n0 1 0\n"),
        "no faces: 3 vertices only, a point cloud (a point set reads it)"},
       {"no index list", header(XYZ + "element face 1\nproperty list uchar int corners\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"),
@@ -219,6 +221,10 @@ TEST(PLYReader, RefusesWithAReasonThatNamesWhatItMet) {
       {"two corners", header(XYZ + FACES + "0 0 0\n1 0 0\n0 1 0\n2 0 1 0\n"),
        "line 13: face 1: a face of 2 corners (at least 3 make a face)"},
       {"ends inside", endsInside.data, "face 1: the file ends inside it"},
+      {"huge list", header(XYZ + FACES + "0 0 0\n1 0 0\n0 1 0\n1e300 0 1 2\n"),
+       "line 13: face 1: list vertex_indices of 1e+300 items"},
+      {"huge index", header(XYZ + FACES + "0 0 0\n1 0 0\n0 1 0\n3 0 1 1e300\n"),
+       "line 13: face 1: names vertex 1e+300 of 3 (numbered from 0)"},
       {"long list", longList.data, "face 1: list vertex_indices of 255 items runs past the end of the file"},
   };
   for (const Refusal& c : cases) {
