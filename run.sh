@@ -76,7 +76,9 @@ case "$command" in
     build build -DCMAKE_BUILD_TYPE=Release
     ;;
   package)
+    # Debian keeps libraries and their pkg-config files in the multiarch folder.
     build build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DCMAKE_INSTALL_LIBDIR="lib/$(gcc -print-multiarch)" \
       -DVEMO_BUILD_TESTS=OFF -DVEMO_BUILD_BENCH=OFF -DVEMO_BUILD_EXAMPLES=OFF
     cpack --config build-package/CPackConfig.cmake -B packages
     rm -rf packages/_CPack_Packages
