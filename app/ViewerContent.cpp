@@ -114,6 +114,9 @@ bool ViewerContent::startUp() {
 void ViewerContent::setUpBeforeOpen(vemout_ApplicationWindow& app) {
   app.getScene().setBackgroundColor(BACKGROUND_R, BACKGROUND_G, BACKGROUND_B);
   app.setCameraControl(true);
+  // The sensor delivers 30 pictures a second and the window paces 60 steps:
+  // a step draws only when a picture, a joint or the camera changed.
+  app.setRedrawOnChange(true);
   // The axes and the XZ grid only; the grid's other two planes stay out.
   app.getGrid().setGridDivisions(GRID_DIVISIONS);
   vemo_Scene& scene = app.getScene();
