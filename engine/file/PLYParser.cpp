@@ -499,8 +499,10 @@ bool PLYReader::readBinaryFaces(const Element& e, Contents& out) {
       out.list.faceStart.push_back(static_cast<int32_t>(out.list.corners.size()));
       used += countSize + n * size;
     }
-    scratch_.resize(used);
-    in_.read(scratch_.data(), used);
+    if (used > 0) {
+      scratch_.resize(used);
+      in_.read(scratch_.data(), used);
+    }
     if (i == e.count) break;
     // A face the window cuts, or one to refuse: the reads that say why.
     unsigned char length[8];
