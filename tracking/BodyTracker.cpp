@@ -58,6 +58,10 @@ constexpr float MIN_TIPNESS = 0.6f;
 // Fewer graph nodes than this are no person; more than the most get a coarser grid.
 constexpr int MIN_NODES = 150;
 constexpr int MOST_NODES = 5000;
+// Steps of each model fit; the last frame's pose wins unless a fresh start
+// fits this much better.
+constexpr int FIT_STEPS = 8;
+constexpr float LAST_POSE_PREFERENCE = 1.1f;
 
 Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale}; }
 
@@ -152,6 +156,8 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
   const bool feetSeen = extent.bottom < height - 2 * step;
   const bool headSeen = extent.top > step;
   const bool hadBody = track.states[JOINT_HIP_CENTER] != JOINT_NOT_TRACKED;
+  Point3 previous[JOINT_COUNT];
+  std::copy(track.joints, track.joints + JOINT_COUNT, previous);
   float tall = track.tall > 0 ? track.tall : DEFAULT_TALL_M;
 
   int ends[MAX_EXTREMES];
@@ -255,7 +261,32 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
   for (int e = 0; e < endCount; ++e)
     if (e != head) limbs[limbCount++] = ends[e];
   placeLimbs(trunk, limbs, limbCount, track);
+  model_.setFrame(graph_, depthMm, labels, width, height, player);
+  fitModel(hadBody ? previous : nullptr, tall, track);
   return true;
+}
+
+// The body model fitted from the pose found on the surface, from that pose
+// turned to face the sensor and from the last frame's pose; the best fit stays.
+void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
+  Point3 fromSurface[JOINT_COUNT];
+  std::copy(track.joints, track.joints + JOINT_COUNT, fromSurface);
+  float bestCost = model_.fit(fromSurface, track.joints, tall, FIT_STEPS);
+  const Point3* best = fromSurface;
+  Point3 facing[JOINT_COUNT];
+  std::copy(track.joints, track.joints + JOINT_COUNT, facing);
+  BodyModel::faceSensor(facing, tall);
+  const float facingCost = model_.fit(facing, track.joints, tall, FIT_STEPS);
+  if (facingCost < bestCost) {
+    best = facing;
+    bestCost = facingCost;
+  }
+  Point3 fromLast[JOINT_COUNT];
+  if (previous != nullptr) {
+    std::copy(previous, previous + JOINT_COUNT, fromLast);
+    if (model_.fit(fromLast, track.joints, tall, FIT_STEPS) <= bestCost * LAST_POSE_PREFERENCE) best = fromLast;
+  }
+  std::copy(best, best + JOINT_COUNT, track.joints);
 }
 
 // Ends near the floor are feet, the others hands; each pair keeps its sides
