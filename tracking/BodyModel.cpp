@@ -70,7 +70,7 @@ constexpr float ANCHOR_WEIGHT = 0.05f;
 // Beyond about this distance the anchor was wrong and holds ever less.
 constexpr float ANCHOR_REACH_M = 0.1f;
 // Points the fit takes from the graph, at most.
-constexpr int MOST_POINTS = 700;
+constexpr int MOST_POINTS = 450;
 
 Point3 operator+(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point3 operator-(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -364,11 +364,11 @@ float BodyModel::step(Frame& frame, const Point3* anchor, float tall, bool move)
   return float(cost / std::max<size_t>(1, points_.size()));
 }
 
-void BodyModel::faceSensor(Point3* joints, float tall) {
+void BodyModel::turnToFace(Point3* joints, float tall, const Point3& toward) {
   Frame frame;
   frame.fromJoints(joints, tall);
-  const Point3 away = frame.origin - frame.up * dot(frame.origin, frame.up);
-  const Point3 back = unit(away, frame.back);
+  const Point3 level = toward - frame.up * dot(toward, frame.up);
+  const Point3 back = unit(level * -1.0f, frame.back);
   const float angle = std::atan2(dot(cross(frame.back, back), frame.up), dot(frame.back, back));
   const Point3 w = frame.up * angle;
   for (int j = 0; j < JOINT_COUNT; ++j) joints[j] = frame.origin + turned(joints[j] - frame.origin, w);

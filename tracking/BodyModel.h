@@ -29,8 +29,9 @@ public:
   // surface (capped), plus the empty space the body covers.
   float fit(Point3* joints, const Point3* anchor, float tall, int iterations);
 
-  // Turns a pose about its trunk's up axis until the chest faces the sensor.
-  static void faceSensor(Point3* joints, float tall);
+  // Turns a pose about its trunk's up axis until the chest faces the given
+  // direction (level with the trunk).
+  static void turnToFace(Point3* joints, float tall, const Point3& toward);
 
 private:
   struct Frame;

@@ -44,6 +44,12 @@ private:
     bool active = false;
     uint32_t id = 0;
     float tall = 0;  // metres; 0 until measured
+    static constexpr int HEIGHTS = 60;
+    float heights[HEIGHTS] = {};  // the last heights measured, in turn
+    int heightCount = 0;
+    Point3 travel = {};  // the hip centre's smoothed move a frame, level
+    float usualCost = 0;  // of the model's fits, smoothed
+    int framesSinceStart = 0;  // since the fresh starts were last tried
     Point3 joints[JOINT_COUNT] = {};
     int32_t states[JOINT_COUNT] = {};
   };
