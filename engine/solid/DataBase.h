@@ -208,38 +208,25 @@ private:
 
   // A fresh record in the slot of id, without extras; returns id.
   int32_t initVertex(int32_t id) {
-    growTo(vertices_, id);
-    vertices_[id] = VERTEX_FRESH;
-    vertexMaterial_.reset(id);
-    vertexNorm_.reset(id);
-    pointSize_.reset(id);
-    dropAttribute(ELEMENT_VERTEX, id);
-    return id;
+    return fresh(ELEMENT_VERTEX, id, vertices_, VERTEX_FRESH, vertexMaterial_, vertexNorm_, pointSize_);
   }
   int32_t initHalf(int32_t id) {
-    growTo(halves_, id);
     growTo(halfMarks_, id);
-    halves_[id] = HALF_FRESH;
     halfMarks_[id] = 0;
-    dropAttribute(ELEMENT_HALF, id);
-    return id;
+    return fresh(ELEMENT_HALF, id, halves_, HALF_FRESH);
   }
   int32_t initEdge(int32_t id) {
-    growTo(edges_, id);
-    edges_[id] = EDGE_FRESH;
-    edgeMaterial_.reset(id);
-    edgeCurve_.reset(id);
-    lineWidth_.reset(id);
-    dropAttribute(ELEMENT_EDGE, id);
-    return id;
+    return fresh(ELEMENT_EDGE, id, edges_, EDGE_FRESH, edgeMaterial_, edgeCurve_, lineWidth_);
   }
   int32_t initLoop(int32_t id) {
-    growTo(loops_, id);
-    loops_[id] = LOOP_FRESH;
-    loopMaterial_.reset(id);
-    loopNormal_.reset(id);
-    loopTess_.reset(id);
-    dropAttribute(ELEMENT_LOOP, id);
+    return fresh(ELEMENT_LOOP, id, loops_, LOOP_FRESH, loopMaterial_, loopNormal_, loopTess_);
+  }
+  template <typename Record, typename... Sides>
+  int32_t fresh(uint8_t type, int32_t id, vemo_ChunkArray<Record>& table, const Record& record, Sides&... sides) {
+    growTo(table, id);
+    table[id] = record;
+    (sides.reset(id), ...);
+    dropAttribute(type, id);
     return id;
   }
   void dropAttribute(uint8_t type, int32_t id) {

@@ -96,6 +96,7 @@ int32_t vemo_Operation::countVertexEdges(const vemo_Vertex& v) const {
 }
 
 void vemo_Operation::clearLoopVertexNormals(int32_t loop) {
+  if (!db_->mayHaveNormStates()) return;
   for (int32_t c : vemo_HalfCycle(*db_, db_->loopData(loop).oneH))
     clearNormalState(*db_, db_->halfData(c).v);
 }
@@ -617,7 +618,17 @@ void vemo_Operation::uniteLoopWork(int32_t e, int32_t keptLoopOneH) {
   if (db_->vertexData(ld.v).oneH == l) db_->vertexData(ld.v).oneH = rd.nH;
   if (db_->vertexData(rd.v).oneH == r) db_->vertexData(rd.v).oneH = ld.nH;
   const int32_t keptOneH = db_->loopData(kept).oneH;
-  setLoopWalk(keptOneH == r ? rd.nH : keptOneH, false, kept, -1);
+  if (ld.nH != l && rd.nH != r) {
+    // Only the gone loop's half-edges, now from ld.nH to ld.pH, change loops.
+    for (int32_t c : vemo_HalfCycle(*db_, ld.nH)) {
+      if (c == rd.nH) break;
+      db_->halfData(c).pL = kept;
+    }
+    db_->loopData(kept).oneH = keptOneH == r ? rd.nH : keptOneH;
+    markLoopChanged(db_->loopData(kept));
+  } else {
+    setLoopWalk(keptOneH == r ? rd.nH : keptOneH, false, kept, -1);
+  }
   if (keptLoopOneH) db_->loopData(kept).oneH = keptLoopOneH;
   dropEdge(e);
   db_->dropHalf(db_->getHalf(l));
