@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1000,4 +1002,44 @@ TEST(ViewerScene, AReplayedRecordingShowsThePeopleWhoWalkInInTheirPlayersColours
   EXPECT_GE(box1Places.size(), 2u) << "the boxes were not seen numbered while they moved";
   closeViewer(x, window, replay);
   std::filesystem::remove_all(parent);
+}
+
+// A snapshot that cannot be written whole (the disk fills: a file-size limit
+// stands in for it) says so and leaves no cut file behind; the same snapshot
+// without the limit is saved, so the limit alone made it fail.
+TEST(ViewerScene, AFailedSnapshotLeavesNoPartialFile) {
+  VEMO_REQUIRE_DISPLAY();
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path folder = tempPath("vemo-snapshot");
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  auto pngs = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".png") found.push_back(entry.path().string());
+    return found;
+  };
+  {
+    InProcessViewer viewer;
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(viewer.started);
+    viewer.run(0.5);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 2000;
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string failed = viewer.content.saveSnapshot();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(pngs(), std::vector<std::string>()) << "a cut snapshot was left behind";
+
+    const std::string written = viewer.content.saveSnapshot();
+    ASSERT_NE(written, "");
+    EXPECT_EQ(pngs(), std::vector<std::string>{written});
+    EXPECT_GT(std::filesystem::file_size(written), 2000u) << "the limit would not have cut this snapshot";
+  }
+  std::filesystem::remove_all(folder);
 }
