@@ -409,6 +409,9 @@ int32_t vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop, i
     if (!tesselateMode_) db_->loopData(loop).flags &= ~LOOP_TESSELATE_MODE;
   }
   scratch_.clear();
+  // The walk goes forward from h; the cycle's last half-edge (h's predecessor)
+  // is fetched meanwhile, so on a triangle the two far records load together.
+  __builtin_prefetch(&db_->halfData(db_->halfData(h).pH));
   int32_t code = 0;  // 0 success, -1 silent failure
   // h itself is labelled last, once the rest of its cycle has been walked.
   vemo_HalfCycle cycle(*db_, h);
