@@ -27,7 +27,7 @@ public:
   void setUpBeforeOpen(vemout_ApplicationWindow& app);
   void setUpAfterOpen(vemout_ApplicationWindow& app);
   // Also handles the keys: r starts and stops recording, p saves a snapshot,
-  // c shows and hides the point cloud, b learns the background again.
+  // c shows and hides the point cloud, s saves it, b learns the background again.
   void frameStep();
   void tearDown();
 
@@ -37,6 +37,10 @@ public:
   // Saves the window as a time-stamped PNG in the working folder and prints
   // its path; empty when it could not be saved.
   std::string saveSnapshot();
+  // Saves the current depth frame's points, in metres in skeleton space with
+  // their colours, as a time-stamped binary PLY in the working folder and
+  // prints its path; empty when it could not be saved.
+  std::string savePointCloud();
   const FrameRecorder& getRecorder() const { return recorder_; }
   void showPointCloud(bool on);
   bool isPointCloudShown() const { return cloudShown_; }
@@ -58,6 +62,7 @@ private:
   bool recordKey_ = false;
   bool snapshotKey_ = false;
   bool cloudKey_ = false;
+  bool cloudSaveKey_ = false;
   bool backgroundKey_ = false;
   bool cloudShown_ = false;
   uint32_t cloudFrame_ = 0;

@@ -53,13 +53,13 @@ TEST(Viewer, EveryCloseRequestToAnyOfItsWindowsEndsItWithZero) {
   for (int run = 0; run < RUNS; ++run) {
     ChildProcess viewer(VEMO_VIEWER_PATH, {"VEMO_SENSOR=sim"});
     ASSERT_TRUE(viewer.started());
-    ASSERT_NE(x.waitForWindow("VEMOUT Window", 20000), 0u) << "the viewer's window did not appear";
+    // Found by the process id, not the title: other tests' viewers may show too.
     std::vector<Window> windows;
-    for (int tries = 0; tries < 250 && windows.size() < 2; ++tries) {
+    for (int tries = 0; tries < 1000 && windows.size() < 2; ++tries) {
       platform::sleepMs(20);
       windows = x.windowsOfProcess(viewer.pid());
     }
-    ASSERT_EQ(windows.size(), 2u) << "the outer and the render window should carry the viewer's process id";
+    ASSERT_EQ(windows.size(), 2u) << "the outer and the render window should show with the viewer's process id";
     platform::sleepMs(run * 90);
     x.sendDeleteWindow(windows[run % 2]);
     const uint32_t sent = platform::timeGetTime();
