@@ -190,6 +190,19 @@ void ViewerContent::showPointCloud(bool on) {
   scene_->addModel(cloud_.get());
 }
 
+// A sensor frame's colour and depth pictures (and its skeleton) come one
+// after the other, and a step that read only some of them would draw the
+// frame twice. A lone picture waits in the runtime's queue for one step, the
+// skeleton with it, once both picture streams have delivered (a device with
+// one live stream never waits).
+bool ViewerContent::holdLonePicture() {
+  const bool color = platform::waitForEvent(device_.getColorEvent(), 0) == platform::WAIT_SIGNALLED;
+  const bool depth = platform::waitForEvent(device_.getDepthEvent(), 0) == platform::WAIT_SIGNALLED;
+  const bool bothLive = device_.getColorFrames() > 0 && device_.getDepthFrames() > 0;
+  pictureHeld_ = color != depth && bothLive && !pictureHeld_;
+  return pictureHeld_;
+}
+
 void ViewerContent::frameStep() {
   if (!joints_) return;
   recorder_.check();
@@ -198,6 +211,7 @@ void ViewerContent::frameStep() {
   if (pressed(window_, CLOUD_KEY, cloudKey_)) showPointCloud(!cloudShown_);
   if (pressed(window_, CLOUD_SAVE_KEY, cloudSaveKey_)) savePointCloud();
   if (pressed(window_, BACKGROUND_KEY, backgroundKey_)) device_.relearnBackground();
+  if (holdLonePicture()) return;
   vemo_Image* color = colorSprite_->getImage();
   if (color) device_.readColorFrame(*color);
   if (vemo_Image* depth = depthSprite_->getImage()) device_.readDepthFrame(*depth);

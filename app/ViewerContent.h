@@ -51,6 +51,8 @@ public:
   const vemout_SphereModel* getJoint(int j) const { return joints_ ? &(*joints_)[j] : nullptr; }
 
 private:
+  bool holdLonePicture();
+
   using Joints = std::array<vemout_SphereModel, KinectDevice::JOINT_COUNT>;
 
   // The folder the program was started in: the application window moves
@@ -65,6 +67,7 @@ private:
   bool cloudSaveKey_ = false;
   bool backgroundKey_ = false;
   bool cloudShown_ = false;
+  bool pictureHeld_ = false;
   uint32_t cloudFrame_ = 0;
   vemo_Scene* scene_ = nullptr;
   std::unique_ptr<vemout_SpriteModel> colorSprite_;

@@ -170,6 +170,11 @@ private:
   bool checkSizes();
   bool value(Type t, double& v);
   bool count(const Property& list, uint64_t& n);
+  bool listLength(const Property& list, double v, size_t left, uint64_t& n);
+  bool faceSize(const Element& e, uint64_t item, uint64_t n, const Contents& out);
+  bool addCorner(const Element& e, uint64_t item, double x, Contents& out);
+  bool addBinaryFace(const Element& e, uint64_t item, const Property& list, uint64_t n, Contents& out);
+  bool readBinaryFaces(const Element& e, Contents& out);
   bool skipValues(Type t, uint64_t n);
   bool readVertices(const Element& e, Contents& out);
   bool readFaces(const Element& e, Contents& out);
@@ -318,10 +323,13 @@ bool PLYReader::wholeNumber(std::string_view token, double v) {
 bool PLYReader::count(const Property& list, uint64_t& n) {
   double v;
   if (!value(list.countType, v)) return fail("the length of list " + list.name + ": " + failure_);
+  // An ASCII line already taken still holds the rest of this one.
+  return listLength(list, v, in_.remaining() + rest_.size(), n);
+}
+
+bool PLYReader::listLength(const Property& list, double v, size_t left, uint64_t& n) {
   if (v < 0 || v > UINT32_MAX) return fail("list " + list.name + " of " + numberText(v) + " items");
   n = static_cast<uint64_t>(v);
-  // An ASCII line already taken still holds the rest of this one.
-  const size_t left = in_.remaining() + rest_.size();
   if (n > (left + 1) / itemBytes(list.type, encoding_))
     return fail("list " + list.name + " of " + std::to_string(n) + " items runs past the end of the file");
   return true;
@@ -402,12 +410,11 @@ bool PLYReader::readFaces(const Element& e, Contents& out) {
     if (e.properties[p].isList && (e.properties[p].name == "vertex_indices" || e.properties[p].name == "vertex_index"))
       listAt = static_cast<int>(p);
   if (listAt < 0) return fail("the face element has no vertex_indices list");
-  const uint64_t vertices = vertexCount();
   vemo_FaceList& list = out.list;
   list.faceStart.reserve(e.count + 1);
   const size_t least = itemBytes(e.properties[static_cast<size_t>(listAt)].type, encoding_);
   list.corners.reserve(std::min<uint64_t>(3 * e.count, in_.remaining() / least));
-  const bool big = encoding_ == Encoding::BIG;
+  if (encoding_ != Encoding::ASCII && e.properties.size() == 1) return readBinaryFaces(e, out);
   for (uint64_t i = 0; i < e.count; ++i) {
     for (size_t p = 0; p < e.properties.size(); ++p) {
       const Property& prop = e.properties[p];
@@ -422,26 +429,89 @@ bool PLYReader::readFaces(const Element& e, Contents& out) {
         if (!skipValues(prop.type, n)) return failItem(e, i, failure_);
         continue;
       }
-      if (n < 3) return failItem(e, i, "a face of " + std::to_string(n) + " corners (at least 3 make a face)");
-      if (list.corners.size() + n > INT32_MAX) return failItem(e, i, "more corners than a shape can hold");
-      const size_t size = typeSize(prop.type);
       if (encoding_ != Encoding::ASCII) {
-        scratch_.resize(static_cast<size_t>(n) * size);
-        if (!in_.read(scratch_.data(), scratch_.size())) return failItem(e, i, "the file ends inside it");
+        if (!addBinaryFace(e, i, prop, n, out)) return false;
+        continue;
       }
+      if (!faceSize(e, i, n, out)) return false;
       for (uint64_t k = 0; k < n; ++k) {
-        if (encoding_ == Encoding::ASCII) {
-          if (!value(prop.type, x)) return failItem(e, i, failure_);
-        } else {
-          x = decode(scratch_.data() + k * size, prop.type, big);
-        }
-        if (!(x >= 0 && x < static_cast<double>(vertices)))
-          return failItem(e, i, "names vertex " + numberText(x) + " of " +
-                                    std::to_string(vertices) + " (numbered from 0)");
-        list.corners.push_back(static_cast<int32_t>(x) + 1);
+        if (!value(prop.type, x)) return failItem(e, i, failure_);
+        if (!addCorner(e, i, x, out)) return false;
       }
       list.faceStart.push_back(static_cast<int32_t>(list.corners.size()));
     }
+  }
+  return true;
+}
+
+bool PLYReader::faceSize(const Element& e, uint64_t item, uint64_t n, const Contents& out) {
+  if (n < 3) return failItem(e, item, "a face of " + std::to_string(n) + " corners (at least 3 make a face)");
+  if (out.list.corners.size() + n > INT32_MAX) return failItem(e, item, "more corners than a shape can hold");
+  return true;
+}
+
+bool PLYReader::addCorner(const Element& e, uint64_t item, double x, Contents& out) {
+  if (!(x >= 0 && x < static_cast<double>(vertexCount())))
+    return failItem(e, item,
+                    "names vertex " + numberText(x) + " of " + std::to_string(vertexCount()) + " (numbered from 0)");
+  out.list.corners.push_back(static_cast<int32_t>(x) + 1);
+  return true;
+}
+
+// The n indices of a binary list, whose length has been read.
+bool PLYReader::addBinaryFace(const Element& e, uint64_t item, const Property& list, uint64_t n, Contents& out) {
+  if (!faceSize(e, item, n, out)) return false;
+  const size_t size = typeSize(list.type);
+  scratch_.resize(static_cast<size_t>(n) * size);
+  if (!in_.read(scratch_.data(), scratch_.size())) return failItem(e, item, "the file ends inside it");
+  const bool big = encoding_ == Encoding::BIG;
+  for (size_t k = 0; k < n; ++k)
+    if (!addCorner(e, item, decode(scratch_.data() + k * size, list.type, big), out)) return false;
+  out.list.faceStart.push_back(static_cast<int32_t>(out.list.corners.size()));
+  return true;
+}
+
+// A binary face element of the index list alone, the common case: the faces
+// are taken from a window of the input in place, as many as it holds whole,
+// and the window is then consumed; a face the window cuts is read singly.
+bool PLYReader::readBinaryFaces(const Element& e, Contents& out) {
+  constexpr size_t WINDOW = size_t(1) << 16;
+  const Property& list = e.properties[0];
+  const size_t countSize = typeSize(list.countType), size = typeSize(list.type);
+  const bool big = encoding_ == Encoding::BIG;
+  const double vertices = static_cast<double>(vertexCount());
+  uint64_t i = 0;
+  while (i < e.count) {
+    const size_t span = std::min(WINDOW, in_.remaining());
+    const auto* window = reinterpret_cast<const unsigned char*>(in_.peek(span));
+    size_t used = 0;
+    for (; window && i < e.count && used + countSize <= span; ++i) {
+      const double length = decode(window + used, list.countType, big);
+      if (!(length >= 3) || used + countSize + length * size > span) break;
+      const size_t n = static_cast<size_t>(length);
+      if (out.list.corners.size() + n > INT32_MAX) break;
+      const unsigned char* index = window + used + countSize;
+      for (size_t k = 0; k < n; ++k) {
+        const double x = decode(index + k * size, list.type, big);
+        if (!(x >= 0 && x < vertices)) return addCorner(e, i, x, out);
+        out.list.corners.push_back(static_cast<int32_t>(x) + 1);
+      }
+      out.list.faceStart.push_back(static_cast<int32_t>(out.list.corners.size()));
+      used += countSize + n * size;
+    }
+    if (used > 0) {
+      scratch_.resize(used);
+      in_.read(scratch_.data(), used);
+    }
+    if (i == e.count) break;
+    // A face the window cuts, or one to refuse: the reads that say why.
+    unsigned char length[8];
+    uint64_t n;
+    if (!in_.read(length, countSize))
+      return failItem(e, i, "the length of list " + list.name + ": the file ends inside it");
+    if (!listLength(list, decode(length, list.countType, big), in_.remaining(), n)) return failItem(e, i, failure_);
+    if (!addBinaryFace(e, i, list, n, out)) return false;
+    ++i;
   }
   return true;
 }

@@ -173,7 +173,7 @@ TEST(ViewerRedraw, DrawsTheSensorsFramesInOrderAndNothingOnceTheSensorStops) {
   // loaded machine) loses frames in the sensor's queue; bench/viewer/measure.sh
   // counts the pictures drawn a second in a release build. Here: the pictures
   // go forward only, the last frame is on the screen when the viewer comes to
-  // rest, and no frame is drawn more often than it has pictures.
+  // rest, and frames are drawn once, all their parts together.
   const std::vector<std::array<double, 3>> framePixels = simulatedTopLeftPixels(FRAMES);
   std::map<int, int> drawsOf;
   int first = -1, previous = -1, draws = 0;
@@ -188,9 +188,11 @@ TEST(ViewerRedraw, DrawsTheSensorsFramesInOrderAndNothingOnceTheSensorStops) {
   }
   ASSERT_GE(first, 0) << "no drawn frame showed a sensor picture";
   EXPECT_EQ(previous, FRAMES - 1) << "the last frame the sensor delivered is not what the window shows";
-  // Colour, depth and skeleton come one after the other: a step may fall
-  // between them and draw the frame again.
+  // Colour, depth and skeleton come one after the other; the viewer waits a
+  // step for a lone picture's partner, so a frame is drawn again only when
+  // its parts are further apart than that.
   for (const auto& frame : drawsOf) EXPECT_LE(frame.second, 3) << "frame " << frame.first;
+  EXPECT_LE(4 * draws, 5 * int(drawsOf.size())) << "the frames' parts were drawn apart";
   std::printf("frames %d..%d: %zu drawn, %d draws\n", first, FRAMES - 1, drawsOf.size(), draws);
 }
 

@@ -1,13 +1,14 @@
 // Reading a generated binary little-endian PLY of 1,000,000 triangles (a
 // 1000 x 500 grid of quads cut in two, 501,501 shared vertices) into an index
-// face set, against assimp loading the same file without post-processing.
+// face set (which also builds its edge list and face and vertex normals),
+// against assimp loading the same file without post-processing, and with
+// vertex normals generated.
 // Each iteration runs both, in alternating order, on the process CPU clock.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,15 +51,22 @@ bool writeGridPLY(const std::string& path) {
   return std::fclose(f) == 0 && written;
 }
 
+// The generated file, removed when the program ends.
+struct TemporaryFile {
+  std::string path;
+  ~TemporaryFile() { std::remove(path.c_str()); }
+};
+
 // Written once per run; a failed write shows as failed reads below.
+std::string writtenGrid() {
+  const std::string name = "/tmp/vemo_bench_1m_faces_" + std::to_string(getpid()) + ".ply";
+  if (!writeGridPLY(name)) std::fprintf(stderr, "could not write %s\n", name.c_str());
+  return name;
+}
+
 const std::string& plyFile() {
-  static const std::string path = [] {
-    const std::string name = "/tmp/vemo_bench_1m_faces_" + std::to_string(getpid()) + ".ply";
-    if (!writeGridPLY(name)) std::fprintf(stderr, "could not write %s\n", name.c_str());
-    std::atexit([] { std::remove(plyFile().c_str()); });
-    return name;
-  }();
-  return path;
+  static const TemporaryFile file{writtenGrid()};
+  return file.path;
 }
 
 double timeOurs(const std::string& path) {
@@ -74,4 +82,13 @@ void BM_PLYReadBinary1MFaces(benchmark::State& state) {
   readAgainstAssimp(state, plyFile(), GRID_TRIANGLES, timeOurs);
 }
 BENCHMARK(BM_PLYReadBinary1MFaces)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef VEMO_HAVE_ASSIMP
+// The same read against assimp computing vertex normals too, nearer to what
+// our face set builds (face and vertex normals, the edge list).
+void BM_PLYReadBinary1MFacesAssimpNormals(benchmark::State& state) {
+  readAgainstAssimp(state, plyFile(), GRID_TRIANGLES, timeOurs, aiProcess_GenSmoothNormals);
+}
+BENCHMARK(BM_PLYReadBinary1MFacesAssimpNormals)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 }  // namespace

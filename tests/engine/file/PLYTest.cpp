@@ -327,3 +327,38 @@ TEST(PLYWriter, RefusesAnUnknownFormatAndAnUnwritableFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many faces, so the reader's windows over the input cut some of them: a
+// grid of 150 x 150 squares as 45,000 triangles in both byte orders.
+TEST(PLYReader, FacesAcrossTheReadersWindowsReadBack) {
+  constexpr int N = 150;
+  std::vector<vemo_Vector> vertices;
+  for (int v = 0; v <= N; ++v)
+    for (int u = 0; u <= N; ++u) vertices.emplace_back(u, v, (u * v) % 3);
+  std::vector<std::vector<int>> faces;
+  for (int v = 0; v < N; ++v)
+    for (int u = 0; u < N; ++u) {
+      const int a = v * (N + 1) + u + 1, b = a + 1, c = a + N + 2, d = a + N + 1;
+      faces.push_back({a, b, c});
+      faces.push_back({a, c, d});
+    }
+  vemo_IndexFaceSet set;
+  ASSERT_TRUE(set.buildFromFaces(vertices, faces, nullptr, 0));
+  for (int format : {PLY_BINARY_LITTLE_ENDIAN, PLY_BINARY_BIG_ENDIAN}) {
+    SCOPED_TRACE(format);
+    const std::string path = tempPath("grid.ply");
+    ASSERT_TRUE(set.savePLY(path, format));
+    FaceCollector back;
+    vemo_PLYParser parser;
+    parser.setTarget(&back);
+    ASSERT_TRUE(parser.readPLYFile(path)) << parser.getFailure();
+    EXPECT_EQ(back.faces, faces);
+    ASSERT_EQ(back.vertices.size(), vertices.size());
+    EXPECT_EQ(back.vertices.back().x, N);
+    std::remove(path.c_str());
+  }
+}
+
+}  // namespace
