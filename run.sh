@@ -60,7 +60,10 @@ case "$command" in
     VEMO_SENSOR=${VEMO_SENSOR:-sim} exec ./build/kinectviewer
     ;;
   test)
-    build build-test -DCMAKE_BUILD_TYPE=Debug -DVEMO_SANITIZE=ON -DVEMO_BUILD_BENCH=OFF
+    # The packages the test package_debian makes from this tree keep their
+    # libraries in the multiarch folder, as those of ./run.sh package do.
+    build build-test -DCMAKE_BUILD_TYPE=Debug -DVEMO_SANITIZE=ON -DVEMO_BUILD_BENCH=OFF \
+      -DCMAKE_INSTALL_LIBDIR="lib/$(gcc -print-multiarch)"
     # Leaks fail the tests, except FLTK's at the hiding of an OpenGL window.
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/cmake/lsan-suppressions.txt:print_suppressions=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -76,7 +79,9 @@ case "$command" in
     build build -DCMAKE_BUILD_TYPE=Release
     ;;
   package)
+    # Debian keeps libraries and their pkg-config files in the multiarch folder.
     build build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DCMAKE_INSTALL_LIBDIR="lib/$(gcc -print-multiarch)" \
       -DVEMO_BUILD_TESTS=OFF -DVEMO_BUILD_BENCH=OFF -DVEMO_BUILD_EXAMPLES=OFF
     cpack --config build-package/CPackConfig.cmake -B packages
     rm -rf packages/_CPack_Packages

@@ -20,7 +20,9 @@ const char* const VIEWER_USAGE =
     "  --replay DIR             replay the recording in folder DIR\n"
     "  --loop                   with --replay: start again at the end\n"
     "  --record DIR             record the frames into folder DIR from the start\n"
-    "Keys: r starts and stops recording, p saves a snapshot of the window.\n";
+    "Keys: r starts and stops recording, p saves a snapshot of the window,\n"
+    "c shows and hides the point cloud, s saves the depth frame's points as PLY,\n"
+    "b learns the background again.\n";
 
 namespace {
 

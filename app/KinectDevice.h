@@ -48,6 +48,8 @@ public:
   void relearnBackground() { runtime_.relearnBackground(); }
 
   platform::EventHandle getSkeletonEvent() const { return skeletonEvent_; }
+  platform::EventHandle getColorEvent() const { return colorEvent_; }
+  platform::EventHandle getDepthEvent() const { return depthEvent_; }
   platform::Sensor* getSensor() const { return sensor_; }
 
   // The colour of one depth pixel (millimetres << 3 | player index): brighter

@@ -49,29 +49,45 @@ void plainColorRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int w
 
 // The vector rows store around the caches: the picture is larger than the
 // second-level cache, and stores that first read their lines would double
-// the memory traffic. Such stores must be aligned, so the first pixels up
-// to an aligned address and the last ones go one by one.
-__attribute__((target("ssse3"))) void ssse3ColorRow(const uint8_t* src, uint8_t* dst, int width) {
+// the memory traffic. Every pixel from the first 16-byte boundary on is
+// streamed, with 16-byte stores until the wide ones are aligned and after
+// the last of them; only pixels before that boundary or after the last whole
+// 16 bytes go one by one. An ordinary store into a line that streamed stores
+// are filling flushes the part-filled line to memory first: a row whose end
+// shared a line with streamed pixels made the copy three to five times slower.
+__attribute__((target("ssse3"))) int streamColorQuads(const uint8_t* src, uint8_t* dst, int c, int end) {
   const __m128i order = _mm_setr_epi8(VEMO_SWAP_RED_BLUE);
   const __m128i alpha = _mm_set1_epi32(int(OPAQUE));
-  int c = headPixels(dst, width, 16);
-  plainColorRow(src, dst, c);
-  for (; c + 4 <= width; c += 4) {
+  for (; c + 4 <= end; c += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * c));
     _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 4 * c), _mm_or_si128(_mm_shuffle_epi8(v, order), alpha));
   }
+  return c;
+}
+
+// The pixel from c on where the destination reaches a multiple of vectorBytes.
+int alignedFrom(const uint8_t* dst, int c, int width, size_t vectorBytes) {
+  return c + headPixels(dst + 4 * c, width - c, vectorBytes);
+}
+
+__attribute__((target("ssse3"))) void ssse3ColorRow(const uint8_t* src, uint8_t* dst, int width) {
+  int c = headPixels(dst, width, 16);
+  plainColorRow(src, dst, c);
+  c = streamColorQuads(src, dst, c, width);
   plainColorRow(src + 4 * c, dst + 4 * c, width - c);
 }
 
 __attribute__((target("avx2"))) void avx2ColorRow(const uint8_t* src, uint8_t* dst, int width) {
   const __m256i order = _mm256_setr_epi8(VEMO_SWAP_RED_BLUE, VEMO_SWAP_RED_BLUE);
   const __m256i alpha = _mm256_set1_epi32(int(OPAQUE));
-  int c = headPixels(dst, width, 32);
+  int c = headPixels(dst, width, 16);
   plainColorRow(src, dst, c);
+  c = streamColorQuads(src, dst, c, alignedFrom(dst, c, width, 32));
   for (; c + 8 <= width; c += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * c));
     _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 4 * c), _mm256_or_si256(_mm256_shuffle_epi8(v, order), alpha));
   }
+  c = streamColorQuads(src, dst, c, width);
   plainColorRow(src + 4 * c, dst + 4 * c, width - c);
 }
 
@@ -81,12 +97,14 @@ __attribute__((target("avx512f,avx512bw"))) void avx512ColorRow(const uint8_t* s
   // The same lane order as above, as four little-endian words.
   const __m512i order = _mm512_set4_epi32(int(0xFF0C0D0Eu), int(0xFF08090Au), int(0xFF040506u), int(0xFF000102u));
   const __m512i alpha = _mm512_set1_epi32(int(OPAQUE));
-  int c = headPixels(dst, width, 64);
+  int c = headPixels(dst, width, 16);
   plainColorRow(src, dst, c);
+  c = streamColorQuads(src, dst, c, alignedFrom(dst, c, width, 64));
   for (; c + 16 <= width; c += 16) {
     const __m512i v = _mm512_loadu_si512(src + 4 * c);
     _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + 4 * c), _mm512_or_si512(_mm512_shuffle_epi8(v, order), alpha));
   }
+  c = streamColorQuads(src, dst, c, width);
   plainColorRow(src + 4 * c, dst + 4 * c, width - c);
 }
 

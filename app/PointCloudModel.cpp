@@ -30,8 +30,9 @@ PointCloudModel::PointCloudModel()
       rowFactor_(HEIGHT) {
   setShape(&anchor_);
   setPickable(false);
-  for (int u = 0; u < WIDTH; ++u) columnFactor_[u] = (u - WIDTH / 2) / FOCAL_PIXELS;
-  for (int v = 0; v < HEIGHT; ++v) rowFactor_[v] = (HEIGHT / 2 - v) / FOCAL_PIXELS;
+  // Through the pixel's centre, as the tracker places joints.
+  for (int u = 0; u < WIDTH; ++u) columnFactor_[u] = (u + 0.5f - WIDTH / 2) / FOCAL_PIXELS;
+  for (int v = 0; v < HEIGHT; ++v) rowFactor_[v] = (HEIGHT / 2 - v - 0.5f) / FOCAL_PIXELS;
 }
 
 void PointCloudModel::update(const uint16_t* depth, const vemo_Image* color) {

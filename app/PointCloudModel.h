@@ -9,6 +9,10 @@
 // buffer object that each new frame is streamed into; the model is not
 // pickable. Reports nothing.
 //
+// A pixel's point lies on the ray through its centre, as the body tracker's
+// skeleton space has it, so the points divided by UNITS_PER_METRE are in
+// skeleton space.
+//
 // Intrinsics: the depth camera's nominal focal length, 285.63 pixels at
 // 320 x 240 (571.26 at 640 x 480, a 58.5 degree horizontal field of view) as
 // its maker publishes it, the principal point at the picture's centre, no

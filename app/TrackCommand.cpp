@@ -1,7 +1,9 @@
 #include "app/TrackCommand.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,21 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "app/KinectDevice.h"
 #include "app/SkeletonBVH.h"
+#include "engine/file/PLYOut.h"
+#include "engine/shape/PLYFormat.h"
 #include "platform/sensor/FreenectSensor.h"
 #include "platform/sensor/PlayerTracking.h"
 #include "platform/sensor/Recording.h"
+#include "tracking/Skeleton.h"
 
 #ifndef VEMO_VERSION
 #define VEMO_VERSION "unknown"
 #endif
 
 const char* const TRACK_USAGE =
-    "usage: kinecttrack RECORDING [--csv FILE] [--bvh FILE] [--player N]\n"
+    "usage: kinecttrack RECORDING [--csv FILE] [--bvh FILE] [--player N] [--ply DIR]\n"
     "  RECORDING      a recording folder (INDEX.txt and its frames)\n"
     "  --csv FILE     the joints of every depth frame and tracked player (metres)\n"
     "  --bvh FILE     the motion of one player as BVH (centimetres)\n"
     "  --player N     the player (1 to 6) for --bvh; default: the one tracked longest\n"
+    "  --ply DIR      one PLY per depth frame in DIR: every point with a reading, in\n"
+    "                 metres, with its player (0 none) and the player's colour\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n";
 
@@ -40,7 +48,7 @@ double threadSeconds() {
 }
 
 struct TrackOptions {
-  std::string recording, csv, bvh;
+  std::string recording, csv, bvh, ply;
   int player = 0;  // 0: the one tracked longest
   bool help = false, version = false;
 };
@@ -63,7 +71,7 @@ bool parse(int argc, const char* const argv[], TrackOptions& o, FILE* err) {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
-    } else if (arg == "--csv" || arg == "--bvh" || arg == "--player") {
+    } else if (arg == "--csv" || arg == "--bvh" || arg == "--player" || arg == "--ply") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') return fail(err, arg + " needs a value; see kinecttrack --help");
       const std::string value = argv[++i];
       if (arg == "--player") {
@@ -71,7 +79,7 @@ bool parse(int argc, const char* const argv[], TrackOptions& o, FILE* err) {
           return fail(err, "--player " + value + " is not understood; accepted: 1 to 6");
         o.player = value[0] - '0';
       } else {
-        (arg == "--csv" ? o.csv : o.bvh) = value;
+        (arg == "--csv" ? o.csv : arg == "--bvh" ? o.bvh : o.ply) = value;
       }
     } else if (arg.rfind("--", 0) == 0) {
       return fail(err, "unknown option " + arg + "; see kinecttrack --help");
@@ -110,6 +118,37 @@ double frameSeconds(const std::vector<platform::RecordingEntry>& entries) {
   if (gaps.empty()) return DEFAULT_FRAME_SECONDS;
   std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
   return gaps[gaps.size() / 2];
+}
+
+// The frame's points in skeleton space with each one's player and the
+// player's colour, as a binary PLY named after the depth file.
+bool writeFramePLY(const std::string& folder, const std::string& depthName, const uint8_t* frame) {
+  constexpr size_t PIXELS = size_t(platform::DEPTH_WIDTH) * platform::DEPTH_HEIGHT;
+  std::vector<float> positions(3 * PIXELS);
+  std::vector<uint32_t> colors(PIXELS);
+  std::vector<uint8_t> players(PIXELS);
+  const uint32_t* playerColors = KinectDevice::depthColorTable();
+  size_t count = 0;
+  for (int v = 0; v < platform::DEPTH_HEIGHT; ++v)
+    for (int u = 0; u < platform::DEPTH_WIDTH; ++u) {
+      uint16_t value;
+      std::memcpy(&value, frame + 2 * (size_t(v) * platform::DEPTH_WIDTH + u), sizeof value);
+      if ((value >> 3) == 0) continue;
+      const vemotrack::Point3 p =
+          vemotrack::pixelToSkeleton(u, v, (value >> 3) / 1000.0, platform::DEPTH_WIDTH, platform::DEPTH_HEIGHT);
+      std::memcpy(&positions[3 * count], &p, sizeof p);
+      colors[count] = playerColors[value];
+      players[count] = static_cast<uint8_t>(value & 7);
+      ++count;
+    }
+  vemo_PLYPoints points;
+  points.count = count;
+  points.positions = positions.data();
+  points.colors = reinterpret_cast<const uint8_t*>(colors.data());
+  points.labels = players.data();
+  points.labelName = "player";
+  const std::string name = std::filesystem::path(depthName).stem().string() + ".ply";
+  return vemo_PLYOut::writePoints(folder + "/" + name, PLY_BINARY_LITTLE_ENDIAN, points);
 }
 
 struct Totals {
@@ -177,6 +216,12 @@ int runTrackCommand(int argc, const char* const argv[], FILE* out, FILE* err) {
     writeCsvHeader(csv.get());
   }
 
+  if (!o.ply.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(o.ply, error);
+    if (!std::filesystem::is_directory(o.ply)) return failed(err, "cannot make the folder " + o.ply);
+  }
+
   auto tracking = std::make_unique<platform::PlayerTracking>();
   std::vector<uint8_t> raw;
   Totals totals;
@@ -198,11 +243,14 @@ int runTrackCommand(int argc, const char* const argv[], FILE* out, FILE* err) {
       if (csv) writeCsvRow(csv.get(), entry.name, record);
     }
     if (!o.bvh.empty()) keepPoses(skeletons, totals);
+    if (!o.ply.empty() && !writeFramePLY(o.ply, entry.name, tracking->frame()))
+      return failed(err, "cannot write a point cloud into " + o.ply);
   }
   if (csv && (std::fflush(csv.get()) != 0 || std::ferror(csv.get()))) return failed(err, "cannot write " + o.csv);
 
   std::fprintf(out, "%zu depth frames, %zu persons tracked, tracker %.2f ms of processor time per frame\n", totals.frames,
                totals.persons.size(), totals.frames == 0 ? 0.0 : totals.trackerSeconds * 1000 / totals.frames);
+  if (!o.ply.empty()) std::fprintf(out, "%zu point clouds written to %s\n", totals.frames, o.ply.c_str());
   if (o.bvh.empty()) return 0;
   const int player = chosenPlayer(o, totals);
   if (!writeSkeletonBVH(o.bvh, totals.poses[player], frameSeconds(entries), problem)) return failed(err, problem);

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
+#include "engine/file/PLYOut.h"
 #include "engine/image/Image.h"
+#include "engine/shape/PLYFormat.h"
 #include "engine/shape/PresetMaterials.h"
 #include "engine/window/Window.h"
 #include "platform/Directory.h"
@@ -27,6 +30,7 @@ constexpr int SNAPSHOT_BACK_BUFFER = 1;
 constexpr char RECORD_KEY = 'r';
 constexpr char SNAPSHOT_KEY = 'p';
 constexpr char CLOUD_KEY = 'c';
+constexpr char CLOUD_SAVE_KEY = 's';
 constexpr char BACKGROUND_KEY = 'b';
 
 // True once when the key goes down.
@@ -105,6 +109,26 @@ std::string ViewerContent::saveSnapshot() {
   return path;
 }
 
+std::string ViewerContent::savePointCloud() {
+  const std::string path = timeStamped(workFolder_ + "/kinectviewer-") + ".ply";
+  bool saved = false;
+  if (cloud_) {
+    cloud_->update(device_.getDepthValues(), device_.getColorFrames() > 0 ? colorSprite_->getImage() : nullptr);
+    cloudFrame_ = device_.getDepthFrames();
+    std::vector<float> metres(cloud_->getCloudPositions(), cloud_->getCloudPositions() + 3 * cloud_->getCloudSize());
+    for (float& value : metres) value /= PointCloudModel::UNITS_PER_METRE;
+    vemo_PLYPoints points;
+    points.count = static_cast<size_t>(cloud_->getCloudSize());
+    points.positions = metres.data();
+    points.colors = cloud_->getCloudColors();
+    saved = vemo_PLYOut::writePoints(path, PLY_BINARY_LITTLE_ENDIAN, points);
+  }
+  if (!saved) std::remove(path.c_str());
+  std::printf("Point cloud %s: %s\n", saved ? "saved" : "not saved", path.c_str());
+  std::fflush(stdout);
+  return saved ? path : "";
+}
+
 bool ViewerContent::startUp() {
   if (device_.initialize()) return true;
   fl_alert("%s", "Kinect not found!");
@@ -114,6 +138,9 @@ bool ViewerContent::startUp() {
 void ViewerContent::setUpBeforeOpen(vemout_ApplicationWindow& app) {
   app.getScene().setBackgroundColor(BACKGROUND_R, BACKGROUND_G, BACKGROUND_B);
   app.setCameraControl(true);
+  // The sensor delivers 30 pictures a second and the window paces 60 steps:
+  // a step draws only when a picture, a joint or the camera changed.
+  app.setRedrawOnChange(true);
   // The axes and the XZ grid only; the grid's other two planes stay out.
   app.getGrid().setGridDivisions(GRID_DIVISIONS);
   vemo_Scene& scene = app.getScene();
@@ -163,13 +190,28 @@ void ViewerContent::showPointCloud(bool on) {
   scene_->addModel(cloud_.get());
 }
 
+// A sensor frame's colour and depth pictures (and its skeleton) come one
+// after the other, and a step that read only some of them would draw the
+// frame twice. A lone picture waits in the runtime's queue for one step, the
+// skeleton with it, once both picture streams have delivered (a device with
+// one live stream never waits).
+bool ViewerContent::holdLonePicture() {
+  const bool color = platform::waitForEvent(device_.getColorEvent(), 0) == platform::WAIT_SIGNALLED;
+  const bool depth = platform::waitForEvent(device_.getDepthEvent(), 0) == platform::WAIT_SIGNALLED;
+  const bool bothLive = device_.getColorFrames() > 0 && device_.getDepthFrames() > 0;
+  pictureHeld_ = color != depth && bothLive && !pictureHeld_;
+  return pictureHeld_;
+}
+
 void ViewerContent::frameStep() {
   if (!joints_) return;
   recorder_.check();
   if (pressed(window_, RECORD_KEY, recordKey_)) toggleRecording();
   if (pressed(window_, SNAPSHOT_KEY, snapshotKey_)) saveSnapshot();
   if (pressed(window_, CLOUD_KEY, cloudKey_)) showPointCloud(!cloudShown_);
+  if (pressed(window_, CLOUD_SAVE_KEY, cloudSaveKey_)) savePointCloud();
   if (pressed(window_, BACKGROUND_KEY, backgroundKey_)) device_.relearnBackground();
+  if (holdLonePicture()) return;
   vemo_Image* color = colorSprite_->getImage();
   if (color) device_.readColorFrame(*color);
   if (vemo_Image* depth = depthSprite_->getImage()) device_.readDepthFrame(*depth);

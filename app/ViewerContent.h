@@ -27,7 +27,7 @@ public:
   void setUpBeforeOpen(vemout_ApplicationWindow& app);
   void setUpAfterOpen(vemout_ApplicationWindow& app);
   // Also handles the keys: r starts and stops recording, p saves a snapshot,
-  // c shows and hides the point cloud, b learns the background again.
+  // c shows and hides the point cloud, s saves it, b learns the background again.
   void frameStep();
   void tearDown();
 
@@ -37,6 +37,10 @@ public:
   // Saves the window as a time-stamped PNG in the working folder and prints
   // its path; empty when it could not be saved.
   std::string saveSnapshot();
+  // Saves the current depth frame's points, in metres in skeleton space with
+  // their colours, as a time-stamped binary PLY in the working folder and
+  // prints its path; empty when it could not be saved.
+  std::string savePointCloud();
   const FrameRecorder& getRecorder() const { return recorder_; }
   void showPointCloud(bool on);
   bool isPointCloudShown() const { return cloudShown_; }
@@ -47,6 +51,8 @@ public:
   const vemout_SphereModel* getJoint(int j) const { return joints_ ? &(*joints_)[j] : nullptr; }
 
 private:
+  bool holdLonePicture();
+
   using Joints = std::array<vemout_SphereModel, KinectDevice::JOINT_COUNT>;
 
   // The folder the program was started in: the application window moves
@@ -58,8 +64,10 @@ private:
   bool recordKey_ = false;
   bool snapshotKey_ = false;
   bool cloudKey_ = false;
+  bool cloudSaveKey_ = false;
   bool backgroundKey_ = false;
   bool cloudShown_ = false;
+  bool pictureHeld_ = false;
   uint32_t cloudFrame_ = 0;
   vemo_Scene* scene_ = nullptr;
   std::unique_ptr<vemout_SpriteModel> colorSprite_;

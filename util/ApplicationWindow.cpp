@@ -23,14 +23,20 @@ constexpr uint32_t TIMER_PERIOD_MS = 1;
 constexpr double FRAME_MARGIN = 1.1;
 
 // FLTK drops a close request for a window while another one is modal (the
-// fullscreen failure box); it is kept here and acted on once the box is gone.
+// fullscreen failure box); it is kept here, for the top-level window it came
+// to, and acted on once the box is gone.
 std::vector<Fl_Window*> closedWhileModal;
 
 int keepCloseWhileModal(int event, Fl_Window* window) {
   if (event == FL_CLOSE && window != nullptr && Fl::modal() != nullptr && Fl::modal() != window)
-    closedWhileModal.push_back(window);
+    closedWhileModal.push_back(window->top_window() ? window->top_window() : window);
   return Fl::handle_(event, window);
 }
+
+// A close request can come to the render window as well: it carries the
+// program's process id, so tools that find a program's windows by it find
+// both. On its own it would hide the picture and leave an empty frame open.
+void closeOuterWindow(Fl_Widget*, void* outerWindow) { static_cast<Fl_Window*>(outerWindow)->do_callback(); }
 
 bool takeCloseRequest(Fl_Window* window) {
   auto kept = std::find(closedWhileModal.begin(), closedWhileModal.end(), window);
@@ -50,6 +56,7 @@ vemout_ApplicationWindow::vemout_ApplicationWindow(platform::Clock& clock) : pac
   outerWindow_ = new Fl_Window(INITIAL_SIZE, INITIAL_SIZE, "VEMOUT Window");
   renderWindow_ = new vemo_Window(0, 0, INITIAL_SIZE, INITIAL_SIZE, "VEMO Window");
   outerWindow_->end();
+  renderWindow_->callback(closeOuterWindow, outerWindow_);
   if (Fl::event_dispatch() == nullptr) Fl::event_dispatch(keepCloseWhileModal);
 
   buildDefaultScene();

@@ -1,11 +1,14 @@
 // One frame step of the viewer (colour, depth and skeleton reads on frames
 // that are always ready) against memcpy of the same byte counts; the colour
-// copy alone, in each variant this processor runs, against memcpy of the
-// colour picture's bytes; the depth copy in each variant. Run with --benchmark_repetitions and
+// copy alone, in each variant this processor runs and at each start of the
+// rows within a cache line, against memcpy of the colour picture's bytes;
+// the depth copy in each variant. Run with --benchmark_repetitions and
 // --benchmark_enable_random_interleaving and compare CPU-time medians.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,13 +156,19 @@ void BM_DepthRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthRead);
 
-// One copy variant from a camera frame into an image buffer of the width the
-// viewer has (1024 pixels for colour, 512 for depth).
+// One copy variant from a camera frame into a buffer of the image's layout
+// (1024 pixels a row for colour, 512 for depth), starting the second
+// argument's bytes past a page: an image's buffer comes from the heap at any
+// 16-byte boundary, and the streamed stores care where the rows start.
 struct CopyCase {
   int (*variants)(PixelCopyVariant*);
   void (*frame)(uint32_t, uint8_t*);
-  int pitch, width, height;
+  int pitch, width, height, bufferWidth;
   size_t imageBytes;
+};
+
+struct FreeBuffer {
+  void operator()(uint8_t* p) const { std::free(p); }
 };
 
 void runCopy(benchmark::State& state, const CopyCase& c) {
@@ -171,26 +180,31 @@ void runCopy(benchmark::State& state, const CopyCase& c) {
   const PixelCopyVariant& variant = variants[state.range(0)];
   std::vector<uint8_t> camera(size_t(c.pitch) * size_t(c.height));
   c.frame(0, camera.data());
-  vemo_Image image(c.width, c.height);
-  const size_t imagePitch = size_t(image.getBufferSize()->w) * 4;
+  const size_t imagePitch = size_t(c.bufferWidth) * 4, offset = size_t(state.range(1));
+  const size_t bytes = (imagePitch * size_t(c.height) + offset + 4095) / 4096 * 4096;
+  std::unique_ptr<uint8_t, FreeBuffer> buffer(static_cast<uint8_t*>(std::aligned_alloc(4096, bytes)));
+  std::memset(buffer.get(), 0, bytes);
+  uint8_t* image = buffer.get() + offset;
   for (auto _ : state) {
-    variant.copy(camera.data(), size_t(c.pitch), image.getBufPointer(), imagePitch, c.width, c.height);
-    benchmark::DoNotOptimize(image.getBufPointer());
+    variant.copy(camera.data(), size_t(c.pitch), image, imagePitch, c.width, c.height);
+    benchmark::DoNotOptimize(image);
     benchmark::ClobberMemory();
   }
-  state.SetLabel(variant.name);
+  state.SetLabel(std::string(variant.name) + " at +" + std::to_string(offset));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.imageBytes));
 }
 
 void BM_ColorCopy(benchmark::State& state) {
-  runCopy(state, {colorCopyVariants, simulatedColorFrame, COLOR_PITCH, COLOR_WIDTH, COLOR_HEIGHT, COLOR_IMAGE_BYTES});
+  runCopy(state,
+          {colorCopyVariants, simulatedColorFrame, COLOR_PITCH, COLOR_WIDTH, COLOR_HEIGHT, 1024, COLOR_IMAGE_BYTES});
 }
-BENCHMARK(BM_ColorCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
+BENCHMARK(BM_ColorCopy)->ArgsProduct({benchmark::CreateDenseRange(0, PIXEL_COPY_VARIANTS - 1, 1), {0, 16, 32, 48}});
 
 void BM_DepthCopy(benchmark::State& state) {
-  runCopy(state, {depthCopyVariants, simulatedDepthFrame, DEPTH_PITCH, DEPTH_WIDTH, DEPTH_HEIGHT, DEPTH_IMAGE_BYTES});
+  runCopy(state,
+          {depthCopyVariants, simulatedDepthFrame, DEPTH_PITCH, DEPTH_WIDTH, DEPTH_HEIGHT, 512, DEPTH_IMAGE_BYTES});
 }
-BENCHMARK(BM_DepthCopy)->DenseRange(0, PIXEL_COPY_VARIANTS - 1);
+BENCHMARK(BM_DepthCopy)->ArgsProduct({benchmark::CreateDenseRange(0, PIXEL_COPY_VARIANTS - 1, 1), {0}});
 
 // The colour copy's reference: memcpy of the picture's bytes.
 void BM_MemcpyColorBytes(benchmark::State& state) {

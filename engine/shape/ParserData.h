@@ -58,6 +58,11 @@ public:
   // With binaryFlag set the file is binary STL (triangles only), otherwise ASCII.
   virtual bool saveSTL(std::string fileName, bool binaryFlag);
   virtual bool saveDXF(std::string fileName, bool triFlag);
+  // PLY: faces of more than four corners (or mixed sizes) become triangles in
+  // a face set; a file without faces is refused (vemo_Point reads it).
+  // format is one of vemo_PLYFormat.
+  virtual bool loadPLY(std::string fileName);
+  virtual bool savePLY(std::string fileName, int format);
   // Runs a loader's read of fileName; method names the loader. A shape that
   // builds differently while it loads a file (the solid) wraps it.
   virtual bool runLoad(const char* method, const std::string& fileName, const std::function<bool()>& read);

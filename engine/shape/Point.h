@@ -5,6 +5,7 @@
 // starts visible and uncoloured. Invalid IDs are answered with false, null or
 // -2; nothing is reported to the error queue.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/math/FVector.h"
@@ -43,6 +44,14 @@ public:
   bool allPointsVisible() const { return hiddenCount_ == 0; }
   bool noPointColors() const { return coloredCount_ == 0; }
   void clearPoints(bool clearPalette);
+
+  // PLY files: the vertices of any PLY file (its faces are skipped); each
+  // colour the file gives becomes one palette material (ambient and diffuse)
+  // and the material mode SHAPE_MATERIAL_ELEMENTS. Saving writes the live
+  // points, with the colour of their palette material when any point has
+  // one (white for the others); format is one of vemo_PLYFormat.
+  bool loadPLY(const std::string& fileName);
+  bool savePLY(const std::string& fileName, int format);
 
   // For the drawers: three floats per ID, slot i holding ID i.
   const float* getPositionArray() const;

@@ -101,8 +101,9 @@ TEST(PointCloudModel, ANewFrameChangesThePicture) {
 
 // A lone depth pixel becomes one point where a pinhole camera of the stated
 // focal length (571.26 pixels at 640 x 480, so half that on the 320 x 240
-// depth picture) with its axis through pixel (160, 120) sees it, at 20 units
-// per metre, y up: projecting the point back gives the pixel again.
+// depth picture) with its axis through the picture's centre sees the pixel's
+// centre, at 20 units per metre, y up, as the tracker's skeleton space has
+// it: projecting the point back gives the pixel's centre again.
 TEST(PointCloudModel, ADepthPixelLandsWhereTheFocalLengthPutsIt) {
   struct Pixel {
     int u, v, mm;
@@ -119,8 +120,8 @@ TEST(PointCloudModel, ADepthPixelLandsWhereTheFocalLengthPutsIt) {
     const float* xyz = cloud.getCloudPositions();
     const double z = p.mm / 1000.0 * 20.0;
     EXPECT_NEAR(xyz[2], z, 1e-6 * z);
-    EXPECT_NEAR(xyz[0] / xyz[2] * focal + 160.0, p.u, 1e-4);
-    EXPECT_NEAR(120.0 - xyz[1] / xyz[2] * focal, p.v, 1e-4);
+    EXPECT_NEAR(xyz[0] / xyz[2] * focal + 160.0, p.u + 0.5, 1e-4);
+    EXPECT_NEAR(120.0 - xyz[1] / xyz[2] * focal, p.v + 0.5, 1e-4);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,9 +16,11 @@
 #include "engine/file/BVHMotion.h"
 #include "platform/sensor/FreenectSensor.h"
 #include "platform/sensor/Recording.h"
+#include "platform/sensor/SensorRuntime.h"
 #include "support/BodyFigure.h"
 #include "support/FileText.h"
 #include "tracking/PlayerSegmenter.h"
+#include "tracking/Skeleton.h"
 
 using vemotrack::JOINT_COUNT;
 using vemotrack::Point3;
@@ -205,7 +208,8 @@ TEST(TrackCommand, TheBvhReadsBackToTheTrackedJoints) {
 
 TEST(TrackCommand, CommandLineErrorsAreOneLineAndExitCodeTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"--bogus"}, {"rec", "--csv"}, {"rec", "--player", "9"}, {"rec", "other"}, {"rec", "--bvh", ""}};
+      {}, {"--bogus"}, {"rec", "--csv"}, {"rec", "--player", "9"}, {"rec", "other"}, {"rec", "--bvh", ""},
+      {"rec", "--ply"}};
   for (const std::vector<std::string>& args : cases) {
     const CommandRun run = track(args);
     EXPECT_EQ(run.code, 2) << run.err;
@@ -217,4 +221,89 @@ TEST(TrackCommand, CommandLineErrorsAreOneLineAndExitCodeTwo) {
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out, TRACK_USAGE);
   EXPECT_EQ(track({"/nonexistent/recording"}).code, 1);
+}
+
+namespace {
+
+struct CloudPoint {
+  float x, y, z;
+  uint8_t player;
+};
+
+// The points of a PLY that --ply wrote: float x, y, z, uchar red, green, blue,
+// alpha and player, little endian; empty when the header is not that.
+std::vector<CloudPoint> readCloud(const std::string& path) {
+  const std::string bytes = readFile(path);
+  const std::string head = "ply\nformat binary_little_endian 1.0\ncomment written by vemo\nelement vertex ";
+  const std::string props =
+      "property float x\nproperty float y\nproperty float z\nproperty uchar red\nproperty uchar green\n"
+      "property uchar blue\nproperty uchar alpha\nproperty uchar player\nend_header\n";
+  std::vector<CloudPoint> points;
+  if (bytes.rfind(head, 0) != 0) return points;
+  const size_t countEnd = bytes.find('\n', head.size());
+  const size_t count = std::stoul(bytes.substr(head.size(), countEnd - head.size()));
+  if (bytes.compare(countEnd + 1, props.size(), props) != 0) return points;
+  const size_t start = countEnd + 1 + props.size();
+  if (bytes.size() != start + 17 * count) return points;
+  points.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char* record = bytes.data() + start + 17 * i;
+    std::memcpy(&points[i].x, record, 12);
+    points[i].player = static_cast<uint8_t>(record[16]);
+  }
+  return points;
+}
+
+}  // namespace
+
+// Every good depth frame gives one PLY named after it, with every pixel that
+// has a reading at its place in skeleton space, and the person's points
+// marked with player 1.
+TEST(TrackCommand, PlyHoldsEachFramesPointsWithTheirPlayer) {
+  Recording recording;
+  ASSERT_FALSE(recording.folder.empty());
+  const std::string clouds = recording.folder + "/clouds";
+  const CommandRun run = track({recording.folder, "--ply", clouds});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const int frames = EMPTY_FRAMES + PERSON_FRAMES - 2;
+  EXPECT_NE(run.out.find(std::to_string(frames) + " point clouds written to " + clouds), std::string::npos) << run.out;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(clouds)) files += entry.path().extension() == ".ply";
+  EXPECT_EQ(files, frames);
+
+  const std::string name = recording.goodPersonFiles[0];
+  const std::vector<CloudPoint> points = readCloud(clouds + "/" + name.substr(0, name.rfind('.')) + ".ply");
+  std::vector<Point3> joints(JOINT_COUNT);
+  bodyfigure::standingJoints(poseOf(0), joints.data());
+  const std::vector<uint8_t> raw = rawFrame(joints.data(), poseOf(0).tall);
+  std::vector<uint8_t> depth(static_cast<size_t>(platform::DEPTH_WIDTH) * platform::DEPTH_HEIGHT * 2);
+  platform::freenectDepthToDepth(raw.data(), depth.data());
+  size_t next = 0, person = 0, misplaced = 0;
+  for (int v = 0; v < platform::DEPTH_HEIGHT; ++v)
+    for (int u = 0; u < platform::DEPTH_WIDTH; ++u) {
+      const size_t at = 2 * (static_cast<size_t>(v) * platform::DEPTH_WIDTH + u);
+      const int mm = (depth[at] | depth[at + 1] << 8) >> 3;
+      if (mm == 0) continue;
+      ASSERT_LT(next, points.size());
+      const Point3 want = vemotrack::pixelToSkeleton(u, v, mm / 1000.0, platform::DEPTH_WIDTH, platform::DEPTH_HEIGHT);
+      const CloudPoint& got = points[next++];
+      misplaced += std::abs(got.x - want.x) > 1e-6 || std::abs(got.y - want.y) > 1e-6 || std::abs(got.z - want.z) > 1e-6;
+      if (got.player != 1) continue;
+      ++person;
+      misplaced += mm > 3000;  // the wall stands at 3.6 m, the person at 2.6 m
+    }
+  EXPECT_EQ(next, points.size());
+  EXPECT_EQ(misplaced, 0u);
+  EXPECT_GT(person, 1000u);
+}
+
+TEST(TrackCommand, PlyIntoAFolderThatCannotBeMadeExitsWithOne) {
+  Recording recording;
+  ASSERT_FALSE(recording.folder.empty());
+  writeFile(recording.folder + "/file", "not a folder");
+  const CommandRun run = track({recording.folder, "--ply", recording.folder + "/file/clouds"});
+  EXPECT_EQ(run.code, 1);
+  const std::vector<std::string> messages = lines(run.err);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "kinecttrack: cannot make the folder " + recording.folder + "/file/clouds");
 }

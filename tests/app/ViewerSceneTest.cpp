@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include "support/ChildProcess.h"
 #include "support/Display.h"
 #include "support/FakenectRecording.h"
+#include "FullscreenBox.h"
 #include "support/XClient.h"
 #include "util/ApplicationWindow.h"
 #include "support/FileText.h"
@@ -261,42 +264,6 @@ void closeViewer(XClient& x, Window window, ChildProcess& viewer) {
   EXPECT_EQ(exitCode, 0);
 }
 
-
-// The viewer polls key states once a frame, so the keys are held a while.
-void pressAltEnter() {
-  ASSERT_EQ(std::system("xdotool keydown alt keydown Return && sleep 0.3 && xdotool keyup Return keyup alt"), 0);
-}
-
-// The fullscreen failure box: an FLTK window other than the viewer's (whose
-// native window the switch re-creates, so it is told by its title).
-bool waitForBox(int timeoutMs) {
-  XClient x;
-  return x.waitForDialog("VEMOUT Window", timeoutMs) != 0;
-}
-
-// Alt+Enter until the fullscreen switch fails and shows its box (on Xvfb,
-// which has no 60 Hz mode): a loaded machine may run its first frames late
-// and miss a key press. False when no box came.
-bool openFullscreenBox() {
-  for (int tries = 0; tries < 3; ++tries) {
-    pressAltEnter();
-    if (waitForBox(10000)) return true;
-  }
-  return false;
-}
-
-// Return goes to the window under the pointer, where FLTK puts its boxes; a
-// loaded machine may map the box after the key, so it is pressed until the
-// box is gone.
-bool dismissFullscreenBox() {
-  for (int tries = 0; tries < 20; ++tries) {
-    platform::sleepMs(300);
-    if (std::system("xdotool key Return") != 0) return false;
-    platform::sleepMs(300);
-    if (!waitForBox(0)) return true;
-  }
-  return false;
-}
 
 // A copy of the viewer in a folder of its own, for placeholder pictures of a test's making.
 class ViewerCopy {
@@ -1000,4 +967,44 @@ TEST(ViewerScene, AReplayedRecordingShowsThePeopleWhoWalkInInTheirPlayersColours
   EXPECT_GE(box1Places.size(), 2u) << "the boxes were not seen numbered while they moved";
   closeViewer(x, window, replay);
   std::filesystem::remove_all(parent);
+}
+
+// A snapshot that cannot be written whole (the disk fills: a file-size limit
+// stands in for it) says so and leaves no cut file behind; the same snapshot
+// without the limit is saved, so the limit alone made it fail.
+TEST(ViewerScene, AFailedSnapshotLeavesNoPartialFile) {
+  VEMO_REQUIRE_DISPLAY();
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path folder = tempPath("vemo-snapshot");
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  auto pngs = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".png") found.push_back(entry.path().string());
+    return found;
+  };
+  {
+    InProcessViewer viewer;
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(viewer.started);
+    viewer.run(0.5);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 2000;
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string failed = viewer.content.saveSnapshot();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(pngs(), std::vector<std::string>()) << "a cut snapshot was left behind";
+
+    const std::string written = viewer.content.saveSnapshot();
+    ASSERT_NE(written, "");
+    EXPECT_EQ(pngs(), std::vector<std::string>{written});
+    EXPECT_GT(std::filesystem::file_size(written), 2000u) << "the limit would not have cut this snapshot";
+  }
+  std::filesystem::remove_all(folder);
 }

@@ -49,6 +49,9 @@ run_logged "$work/configure.log" cmake -S "$here/consumer" -B "$work/cmake" \
 run_logged "$work/build.log" cmake --build "$work/cmake"
 check find_package "$work/cmake/consumer"
 
-read -r -a flags <<< "$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vemo)"
+# vemo.pc lies in lib/pkgconfig, or in lib/<multiarch>/pkgconfig for Debian's layout.
+pc=$(find "$prefix/lib" -path '*/pkgconfig/vemo.pc' -print -quit 2> /dev/null || true)
+[ -n "$pc" ] || { echo "no vemo.pc under $prefix/lib"; exit 1; }
+read -r -a flags <<< "$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs vemo)"
 run_logged "$work/pkg-config.log" "$cxx" -std=c++17 "$here/consumer/main.cpp" -o "$work/pkg-config-consumer" "${flags[@]}"
 check pkg-config "$work/pkg-config-consumer"

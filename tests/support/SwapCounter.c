@@ -1,5 +1,8 @@
 /* Preloaded into a measured program: counts glXSwapBuffers calls and writes
  * the count to $SWAP_COUNT_FILE on SIGUSR1 and, ending the program, on SIGTERM.
+ * With $SWAP_PIXEL_FILE set, each swap also appends the red, green and blue of
+ * the drawn picture's top-left pixel to that file, one line per swap, so a
+ * test can tell which picture every drawn frame showed.
  * (Under AddressSanitizer, preload it with ASAN_OPTIONS=verify_asan_link_order=0.) */
 #define _GNU_SOURCE
 #include <GL/glx.h>
@@ -36,9 +39,35 @@ __attribute__((constructor)) static void install(void) {
   sigaction(SIGUSR1, &action, NULL);
 }
 
+/* The top-left pixel of the back buffer, about to be shown; the read state
+ * the program had is put back. */
+static void logTopLeftPixel(void) {
+  static FILE* log;
+  static int opened;
+  if (!opened) {
+    const char* path = getenv("SWAP_PIXEL_FILE");
+    log = path ? fopen(path, "w") : NULL;
+    opened = 1;
+  }
+  if (!log) return;
+  GLint viewport[4], alignment, readBuffer;
+  unsigned char rgb[3] = {0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(viewport[0], viewport[1] + viewport[3] - 1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  glReadBuffer((GLenum)readBuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  fprintf(log, "%u %u %u\n", rgb[0], rgb[1], rgb[2]);
+  fflush(log);
+}
+
 void glXSwapBuffers(Display* display, GLXDrawable drawable) {
   static void (*real)(Display*, GLXDrawable);
   if (!real) real = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
+  logTopLeftPixel();
   ++swaps;
   real(display, drawable);
 }

@@ -78,6 +78,35 @@ Window XClient::waitForDialog(const std::string& exceptTitle, int timeoutMs) {
   }
 }
 
+void XClient::collectWindowsOfProcess(Window parent, long pid, std::vector<Window>& found) {
+  Window root, parentOut, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, parent, &root, &parentOut, &children, &count)) return;
+  const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+  for (unsigned int i = 0; i < count; ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    XWindowAttributes attributes;
+    if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &value) == Success &&
+        value && format == 32 && items == 1 && *reinterpret_cast<long*>(value) == pid &&
+        XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable) {
+      found.push_back(children[i]);
+    }
+    if (value) XFree(value);
+    collectWindowsOfProcess(children[i], pid, found);
+  }
+  if (children) XFree(children);
+}
+
+std::vector<Window> XClient::windowsOfProcess(long pid) {
+  std::vector<Window> found;
+  if (display_) collectWindowsOfProcess(DefaultRootWindow(display_), pid, found);
+  return found;
+}
+
 bool XClient::geometry(Window window, int& width, int& height) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, window, &attributes)) return false;

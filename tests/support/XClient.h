@@ -20,6 +20,9 @@ public:
   // whose title is not `exceptTitle`: an alert or message box, whose title may
   // be empty or not Latin-1. Waits up to timeoutMs; 0 when none.
   Window waitForDialog(const std::string& exceptTitle, int timeoutMs);
+  // The viewable windows, top-level or inside one, whose _NET_WM_PID is pid,
+  // in the server's tree order: what a tool finds by the process id.
+  std::vector<Window> windowsOfProcess(long pid);
   bool geometry(Window window, int& width, int& height);
   // The size of the window's first child, or false when it has none.
   bool firstChildGeometry(Window window, int& x, int& y, int& width, int& height);
@@ -30,5 +33,6 @@ public:
 private:
   Window findWindow(Window parent, const std::string& title);
   Window findDialog(const std::string& exceptTitle);
+  void collectWindowsOfProcess(Window parent, long pid, std::vector<Window>& found);
   Display* display_;
 };

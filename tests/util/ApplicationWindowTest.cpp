@@ -154,3 +154,35 @@ TEST(ApplicationWindow, EveryCloseRequestEndsTheLoop) {
   }
   EXPECT_EQ(ended, REQUESTS);
 }
+
+// A close request to the render window (a tool that finds the program's
+// windows by its process id finds it beside the outer window) closes the
+// application window too, also when it comes while another window is modal.
+TEST(ApplicationWindow, ACloseRequestToTheRenderWindowEndsTheLoop) {
+  VEMO_REQUIRE_DISPLAY();
+  XClient manager;
+  ASSERT_TRUE(manager.connected());
+  for (bool whileModal : {false, true}) {
+    SCOPED_TRACE(whileModal ? "while another window is modal" : "no modal window");
+    vemout_ApplicationWindow app;
+    app.open();
+    const Window render = static_cast<Window>(fl_xid(app.getRenderWindow()));
+    int width = 0, height = 0;
+    for (int step = 0; step < 500 && !manager.geometry(render, width, height); ++step) ASSERT_TRUE(app.update());
+    Fl_Window box(100, 100, "box");
+    if (whileModal) {
+      box.set_modal();
+      box.show();
+      for (int step = 0; step < 5; ++step) ASSERT_TRUE(app.update());
+    }
+    manager.sendDeleteWindow(render);
+    const uint32_t sent = platform::timeGetTime();
+    bool running = true;
+    while (running && platform::timeGetTime() - sent < 2000) {
+      running = app.update();
+      if (whileModal && platform::timeGetTime() - sent > 300) box.hide();
+    }
+    EXPECT_FALSE(running) << "the close request was not acted on within 2 s";
+    EXPECT_FALSE(app.getOuterWindow()->visible());
+  }
+}

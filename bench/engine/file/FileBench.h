@@ -12,6 +12,7 @@
 
 #ifdef VEMO_HAVE_ASSIMP
 #include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #endif
 
@@ -43,11 +44,12 @@ inline bool writeGridSTL(const std::string& path, int facets) {
 }
 
 #ifdef VEMO_HAVE_ASSIMP
-// Process CPU seconds of assimp's bare read (no post-processing) of path.
-inline double timeAssimp(const std::string& path, unsigned expectedFaces) {
+// Process CPU seconds of assimp's read of path with the given post-processing
+// steps (aiPostProcessSteps; 0: a bare read).
+inline double timeAssimp(const std::string& path, unsigned expectedFaces, unsigned steps = 0) {
   Assimp::Importer importer;
   const double start = cpuSeconds();
-  const aiScene* scene = importer.ReadFile(path, 0);
+  const aiScene* scene = importer.ReadFile(path, steps);
   const double seconds = cpuSeconds() - start;
   if (!scene || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumFaces != expectedFaces)
     std::fprintf(stderr, "assimp read of %s failed\n", path.c_str());
@@ -59,16 +61,18 @@ inline double timeAssimp(const std::string& path, unsigned expectedFaces) {
 // read of the same file, taking turns at going first; counters ours_s,
 // assimp_s and their ratio.
 template <typename OurRead>
-void readAgainstAssimp(benchmark::State& state, const std::string& path, unsigned expectedFaces, OurRead ours) {
+void readAgainstAssimp(benchmark::State& state, const std::string& path, unsigned expectedFaces, OurRead ours,
+                       unsigned steps = 0) {
   double oursTotal = 0.0, theirs = 0.0;
   int n = 0;
   for (auto _ : state) {
 #ifdef VEMO_HAVE_ASSIMP
-    if (n % 2) theirs += timeAssimp(path, expectedFaces);
+    if (n % 2) theirs += timeAssimp(path, expectedFaces, steps);
     oursTotal += ours(path);
-    if (n % 2 == 0) theirs += timeAssimp(path, expectedFaces);
+    if (n % 2 == 0) theirs += timeAssimp(path, expectedFaces, steps);
 #else
     (void)expectedFaces;
+    (void)steps;
     oursTotal += ours(path);
 #endif
     ++n;

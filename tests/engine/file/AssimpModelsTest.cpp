@@ -6,39 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 #include "engine/file/DXFParser.h"
 #include "engine/file/STLParser.h"
 #include "engine/file/VRMLParser.h"
 #include "engine/shape/IndexFaceSet.h"
+#include "tests/engine/file/AssimpOracle.h"
 #include "tests/engine/file/FaceCollector.h"
 
 namespace {
-const std::string MODELS = "/usr/share/assimp/models/";
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-struct Counts {
-  long vertices = -1;
-  long faces = -1;
-};
-
-Counts assimpCounts(const std::string& path) {
-  Counts counts;
-  FILE* p = popen(("assimp info '" + path + "' -r 2>/dev/null").c_str(), "r");
-  if (!p) return counts;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) {
-    std::sscanf(line, "Vertices: %ld", &counts.vertices);
-    std::sscanf(line, "Faces: %ld", &counts.faces);
-  }
-  pclose(p);
-  return counts;
-}
+const std::string& MODELS = ASSIMP_MODELS;
+using Counts = AssimpCounts;
 
 size_t triangles(const FaceCollector& target) {
   size_t n = 0;
@@ -49,7 +27,7 @@ size_t triangles(const FaceCollector& target) {
 class AssimpModelsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!exists("/usr/bin/assimp") || !exists(MODELS))
+    if (!fileExists("/usr/bin/assimp") || !fileExists(MODELS))
       GTEST_SKIP() << "assimp-utils or assimp-testmodels not installed";
   }
 };

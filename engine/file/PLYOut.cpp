@@ -1,0 +1,150 @@
+#include "engine/file/PLYOut.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/file/ShapeFaces.h"
+#include "engine/shape/PLYFormat.h"
+
+namespace {
+using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+const char* formatName(int format) {
+  switch (format) {
+    case PLY_ASCII: return "ascii";
+    case PLY_BINARY_LITTLE_ENDIAN: return "binary_little_endian";
+    case PLY_BINARY_BIG_ENDIAN: return "binary_big_endian";
+  }
+  return nullptr;
+}
+
+// The values of the items, collected in one block and written out when it
+// fills: text separated by blanks with a line end after each item, or the
+// bytes of each field in the file's order.
+class ValueSink {
+public:
+  ValueSink(FILE* f, int format) : file_(f), format_(format) {}
+
+  void putFloat(float v) {
+    if (format_ == PLY_ASCII) return putText("%.9g", double(v));
+    uint32_t w;
+    std::memcpy(&w, &v, sizeof w);
+    putWord(w, 4);
+  }
+  void putByte(uint8_t v) {
+    if (format_ == PLY_ASCII) return putText("%u", unsigned(v));
+    makeRoom();
+    block_[used_++] = static_cast<char>(v);
+  }
+  void putInt(int32_t v) {
+    if (format_ == PLY_ASCII) return putText("%d", int(v));
+    putWord(static_cast<uint32_t>(v), 4);
+  }
+  // An item may be long (a polygon's list), so the block is written out
+  // whenever a value might not fit.
+  bool endItem() {
+    if (format_ == PLY_ASCII) block_[used_ - 1] = '\n';
+    return ok_;
+  }
+  bool flush() {
+    ok_ = ok_ && std::fwrite(block_, 1, used_, file_) == used_;
+    used_ = 0;
+    return ok_;
+  }
+
+private:
+  static constexpr size_t BLOCK = size_t(1) << 16;
+  static constexpr size_t LONGEST_VALUE = 32;
+
+  void makeRoom() {
+    if (used_ + LONGEST_VALUE > BLOCK) flush();
+  }
+  template <typename T>
+  void putText(const char* format, T v) {
+    makeRoom();
+    const int n = std::snprintf(block_ + used_, LONGEST_VALUE, format, v);
+    used_ += static_cast<size_t>(n);
+    block_[used_++] = ' ';
+  }
+  void putWord(uint32_t w, size_t n) {
+    makeRoom();
+    for (size_t k = 0; k < n; ++k) {
+      const size_t shift = format_ == PLY_BINARY_BIG_ENDIAN ? 8 * (n - 1 - k) : 8 * k;
+      block_[used_++] = static_cast<char>(w >> shift);
+    }
+  }
+
+  FILE* file_;
+  int format_;
+  char block_[BLOCK];
+  size_t used_ = 0;
+  bool ok_ = true;
+};
+
+FILE* openFor(FilePtr& file, const std::string& fileName, int format) {
+  if (!formatName(format)) return nullptr;
+  file.reset(std::fopen(fileName.c_str(), format == PLY_ASCII ? "w" : "wb"));
+  if (!file) return nullptr;
+  std::fprintf(file.get(), "ply\nformat %s 1.0\ncomment written by vemo\n", formatName(format));
+  return file.get();
+}
+
+void vertexHeader(FILE* f, size_t count) {
+  std::fprintf(f, "element vertex %zu\nproperty float x\nproperty float y\nproperty float z\n", count);
+}
+
+bool finish(FILE* f, ValueSink& sink) { return sink.flush() && std::fflush(f) == 0 && !std::ferror(f); }
+}  // namespace
+
+vemo_PLYOut::~vemo_PLYOut() = default;
+
+bool vemo_PLYOut::writePLYFile(const std::string& fileName, int format) {
+  if (!solid && !faceSet) return false;
+  FilePtr file(nullptr, std::fclose);
+  FILE* f = openFor(file, fileName, format);
+  if (!f) return false;
+  vemo_ShapeFaces shape;
+  shape.collect(solid, faceSet);
+  bool wide = false;
+  for (const std::vector<int>& face : shape.faces) wide = wide || face.size() > 255;
+  vertexHeader(f, shape.positions.size());
+  std::fprintf(f, "element face %zu\nproperty list %s int vertex_indices\nend_header\n", shape.faces.size(),
+               wide ? "int" : "uchar");
+  ValueSink sink(f, format);
+  for (const vemo_Vector& p : shape.positions) {
+    sink.putFloat(static_cast<float>(p.x));
+    sink.putFloat(static_cast<float>(p.y));
+    sink.putFloat(static_cast<float>(p.z));
+    if (!sink.endItem()) return false;
+  }
+  for (const std::vector<int>& face : shape.faces) {
+    if (wide) sink.putInt(static_cast<int32_t>(face.size()));
+    else sink.putByte(static_cast<uint8_t>(face.size()));
+    for (int v : face) sink.putInt(v);
+    if (!sink.endItem()) return false;
+  }
+  return finish(f, sink);
+}
+
+bool vemo_PLYOut::writePoints(const std::string& fileName, int format, const vemo_PLYPoints& points) {
+  if (points.count > 0 && !points.positions) return false;
+  FilePtr file(nullptr, std::fclose);
+  FILE* f = openFor(file, fileName, format);
+  if (!f) return false;
+  vertexHeader(f, points.count);
+  if (points.colors)
+    std::fputs("property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n", f);
+  if (points.labels) std::fprintf(f, "property uchar %s\n", points.labelName.c_str());
+  std::fputs("end_header\n", f);
+  ValueSink sink(f, format);
+  for (size_t i = 0; i < points.count; ++i) {
+    for (int k = 0; k < 3; ++k) sink.putFloat(points.positions[3 * i + k]);
+    if (points.colors)
+      for (int k = 0; k < 4; ++k) sink.putByte(points.colors[4 * i + k]);
+    if (points.labels) sink.putByte(points.labels[i]);
+    if (!sink.endItem()) return false;
+  }
+  return finish(f, sink);
+}

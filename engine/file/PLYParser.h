@@ -1,0 +1,38 @@
+#pragma once
+// Reader of PLY files, ASCII and binary of either byte order. It takes x, y,
+// z and the colour (red, green, blue and alpha, or diffuse_red ...) of the
+// vertex element and the vertex_indices (or vertex_index) lists of the face
+// element; every other element and property is skipped by its declared type.
+// A file with faces fills a polygon shape, one with vertices only a point
+// set. Every count in the header is checked against the bytes that follow
+// before anything is sized from it. A refusal names the line or the element
+// and what was wrong; the target is left empty.
+#include <cstddef>
+#include <string>
+
+#include "engine/file/ParserBase.h"
+
+class vemo_Point;
+
+class vemo_PLYParser : public vemo_ParserBase {
+public:
+  ~vemo_PLYParser() override;
+
+  // A face set holds only triangles or only quadrilaterals: with this set,
+  // faces of other sizes are cut into triangle fans (all faces become
+  // triangles unless all were triangles or all quadrilaterals).
+  void setTriangulate(bool on) { triangulate_ = on; }
+
+  bool readPLYFile(const std::string& fileName);
+  bool readPLYData(const char* data, size_t size);
+  // A point set gets the vertices; each colour the file gives becomes one
+  // palette material (ambient and diffuse) that the points name.
+  bool readPLYPoints(const std::string& fileName, vemo_Point& points);
+  bool readPLYPointData(const char* data, size_t size, vemo_Point& points);
+
+private:
+  bool readShape(vemo_TextInput& in);
+  bool readPoints(vemo_TextInput& in, vemo_Point& points);
+
+  bool triangulate_ = false;
+};
