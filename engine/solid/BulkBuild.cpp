@@ -37,9 +37,13 @@ bool vemo_BulkBuild::isDegenerate(size_t f) {
   const int32_t* c = faces_.face(f);
   const int32_t n = faces_.size(f);
   if (n < 3) return true;
-  ids_.assign(c, c + n);
-  std::sort(ids_.begin(), ids_.end());
-  if (std::adjacent_find(ids_.begin(), ids_.end()) != ids_.end()) return true;
+  if (n == 3) {
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return true;
+  } else {
+    ids_.assign(c, c + n);
+    std::sort(ids_.begin(), ids_.end());
+    if (std::adjacent_find(ids_.begin(), ids_.end()) != ids_.end()) return true;
+  }
   corners_.resize(static_cast<size_t>(n));
   normals_.resize(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) positions_.get(static_cast<size_t>(c[k] - 1), corners_[k].data());

@@ -42,15 +42,7 @@ public:
       size_ = n;
       return;
     }
-    const size_t chunksNeeded = (static_cast<size_t>(n) + CHUNK_SIZE - 1) >> CHUNK_BITS;
-    chunks_.resize(std::min(chunks_.size(), chunksNeeded));
-    for (int32_t i = n; i < size_ && i < static_cast<int32_t>(chunks_.size()) * CHUNK_SIZE; ++i)
-      (*this)[i] = fill_;
-    while (chunks_.size() < chunksNeeded) {
-      chunks_.emplace_back(new T[CHUNK_SIZE]);
-      std::fill(chunks_.back().get(), chunks_.back().get() + CHUNK_SIZE, fill_);
-    }
-    size_ = n;
+    reshape(n);
   }
 
   void push_back(const T& value) {
@@ -67,6 +59,19 @@ public:
   size_t bytes() const { return chunks_.size() * CHUNK_SIZE * sizeof(T); }
 
 private:
+  // Chunks added or dropped: kept apart so that growing within a chunk stays inline.
+  void reshape(int32_t n) {
+    const size_t chunksNeeded = (static_cast<size_t>(n) + CHUNK_SIZE - 1) >> CHUNK_BITS;
+    chunks_.resize(std::min(chunks_.size(), chunksNeeded));
+    for (int32_t i = n; i < size_ && i < static_cast<int32_t>(chunks_.size()) * CHUNK_SIZE; ++i)
+      (*this)[i] = fill_;
+    while (chunks_.size() < chunksNeeded) {
+      chunks_.emplace_back(new T[CHUNK_SIZE]);
+      std::fill(chunks_.back().get(), chunks_.back().get() + CHUNK_SIZE, fill_);
+    }
+    size_ = n;
+  }
+
   std::vector<std::unique_ptr<T[]>> chunks_;
   int32_t size_ = 0;
   T fill_;

@@ -2,22 +2,6 @@
 
 vemo_DataAccess::~vemo_DataAccess() = default;
 
-vemo_Vertex vemo_DataAccess::newVertex() {
-  return db_ ? db_->newVertex() : vemo_Vertex();
-}
-
-vemo_Half vemo_DataAccess::newHalf() {
-  return db_ ? db_->newHalf() : vemo_Half();
-}
-
-vemo_Edge vemo_DataAccess::newEdge() {
-  return db_ ? db_->newEdge() : vemo_Edge();
-}
-
-vemo_Loop vemo_DataAccess::newLoop() {
-  return db_ ? db_->newLoop() : vemo_Loop();
-}
-
 vemo_Vertex vemo_DataAccess::newVertexWithID(int32_t id) {
   return db_ ? db_->newVertexWithID(id) : vemo_Vertex();
 }

@@ -16,10 +16,11 @@ public:
   void setDataBase(vemo_DataBase* db) { db_ = db; }
   bool hasDataBase() const { return db_ != nullptr; }
 
-  vemo_Vertex newVertex();
-  vemo_Half newHalf();
-  vemo_Edge newEdge();
-  vemo_Loop newLoop();
+  // Inline: the modelling operations create elements by the million.
+  vemo_Vertex newVertex() { return db_ ? db_->newVertex() : vemo_Vertex(); }
+  vemo_Half newHalf() { return db_ ? db_->newHalf() : vemo_Half(); }
+  vemo_Edge newEdge() { return db_ ? db_->newEdge() : vemo_Edge(); }
+  vemo_Loop newLoop() { return db_ ? db_->newLoop() : vemo_Loop(); }
   vemo_Vertex newVertexWithID(int32_t id);
   vemo_Half newHalfWithID(int32_t id);
   vemo_Edge newEdgeWithID(int32_t id);

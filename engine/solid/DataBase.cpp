@@ -5,8 +5,6 @@
 namespace {
 const char* const CLASS_NAME = "vemo_DataBase";
 
-int32_t toIndex(uint8_t type) { return type - ELEMENT_VERTEX; }
-
 // Runs fn on the element with that ID, or on every element in use for -1;
 // reports the admin error for an ID not in use. The results are and-ed.
 template <typename Fn>
@@ -24,10 +22,6 @@ bool forElements(const vemo_IDAdmin& ids, int32_t id, const char* method, const 
   return fn(id);
 }
 
-template <typename Table>
-void growTo(Table& table, int32_t id) {
-  if (id >= table.size()) table.resize(id + 1);
-}
 }  // namespace
 
 vemo_DataBase::vemo_DataBase() { clearAll(); }
@@ -43,80 +37,6 @@ vemo_DataBase& vemo_DataBase::operator=(const vemo_DataBase& other) {
 }
 
 vemo_DataBase::~vemo_DataBase() = default;
-
-void vemo_DataBase::resetExtras(uint8_t type, int32_t id) {
-  std::unordered_map<int32_t, vemo_Attribute>& attributes = attributes_[toIndex(type)];
-  if (!attributes.empty()) attributes.erase(id);
-  switch (type) {
-    case ELEMENT_VERTEX:
-      vertexMaterial_.reset(id);
-      vertexNorm_.reset(id);
-      pointSize_.reset(id);
-      break;
-    case ELEMENT_EDGE:
-      edgeMaterial_.reset(id);
-      edgeCurve_.reset(id);
-      lineWidth_.reset(id);
-      break;
-    case ELEMENT_LOOP:
-      loopMaterial_.reset(id);
-      loopNormal_.reset(id);
-      loopTess_.reset(id);
-      break;
-    default:
-      break;
-  }
-}
-
-void vemo_DataBase::initVertex(int32_t id) {
-  growTo(vertices_, id);
-  vertices_[id] = VERTEX_FRESH;
-  resetExtras(ELEMENT_VERTEX, id);
-}
-
-void vemo_DataBase::initHalf(int32_t id) {
-  growTo(halves_, id);
-  growTo(halfMarks_, id);
-  halves_[id] = HALF_FRESH;
-  halfMarks_[id] = 0;
-  resetExtras(ELEMENT_HALF, id);
-}
-
-void vemo_DataBase::initEdge(int32_t id) {
-  growTo(edges_, id);
-  edges_[id] = EDGE_FRESH;
-  resetExtras(ELEMENT_EDGE, id);
-}
-
-void vemo_DataBase::initLoop(int32_t id) {
-  growTo(loops_, id);
-  loops_[id] = LOOP_FRESH;
-  resetExtras(ELEMENT_LOOP, id);
-}
-
-vemo_Vertex vemo_DataBase::newVertex() {
-  const int32_t id = vertexIDs_.newID();
-  initVertex(id);
-  return vemo_Vertex(this, id);
-}
-
-vemo_Half vemo_DataBase::newHalf() {
-  const int32_t id = halfIDs_.newID();
-  initHalf(id);
-  return vemo_Half(this, id);
-}
-
-vemo_Edge vemo_DataBase::newEdge() {
-  const int32_t id = edgeIDs_.newID();
-  initEdge(id);
-  return vemo_Edge(this, id);
-}
-
-vemo_Loop vemo_DataBase::newLoop() {
-  const int32_t id = loopIDs_.newID();
-  initLoop(id);
-  return vemo_Loop(this, id);
-}
 
 vemo_Vertex vemo_DataBase::newVertexWithID(int32_t id) {
   if (!vertexIDs_.claimID(id)) return vemo_Vertex();
@@ -246,6 +166,7 @@ void vemo_DataBase::clearAll() {
   loopNormal_.clear();
   loopTess_.clear();
   for (auto& table : attributes_) table.clear();
+  normStates_ = false;
   // Slot 0 of every table is the empty record that "none" links read.
   vertices_.resize(1);
   halves_.resize(1);
@@ -279,6 +200,7 @@ void vemo_DataBase::copyFrom(const vemo_DataBase& other) {
   loopNormal_ = other.loopNormal_;
   loopTess_ = other.loopTess_;
   for (int i = 0; i < 4; ++i) attributes_[i] = other.attributes_[i];
+  normStates_ = other.normStates_;
 }
 
 bool vemo_DataBase::operator==(const vemo_DataBase& other) const {

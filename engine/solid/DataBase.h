@@ -100,10 +100,16 @@ public:
   vemo_DataBase& operator=(const vemo_DataBase& other);
   virtual ~vemo_DataBase();
 
-  vemo_Vertex newVertex();
-  vemo_Half newHalf();
-  vemo_Edge newEdge();
-  vemo_Loop newLoop();
+  vemo_Vertex newVertex() { return vemo_Vertex(this, newVertexID()); }
+  vemo_Half newHalf() { return vemo_Half(this, newHalfID()); }
+  vemo_Edge newEdge() { return vemo_Edge(this, newEdgeID()); }
+  vemo_Loop newLoop() { return vemo_Loop(this, newLoopID()); }
+  // The same, answering the new element's ID: the modelling operations make
+  // elements by the million and pass IDs, not handles, around.
+  int32_t newVertexID() { return initVertex(vertexIDs_.newID()); }
+  int32_t newHalfID() { return initHalf(halfIDs_.newID()); }
+  int32_t newEdgeID() { return initEdge(edgeIDs_.newID()); }
+  int32_t newLoopID() { return initLoop(loopIDs_.newID()); }
   // Null when the ID cannot be claimed.
   vemo_Vertex newVertexWithID(int32_t id);
   vemo_Half newHalfWithID(int32_t id);
@@ -185,6 +191,10 @@ public:
   bool hasEdgeSlot(int32_t id) const { return id >= 0 && id < edges_.size(); }
   bool hasLoopSlot(int32_t id) const { return id >= 0 && id < loops_.size(); }
 
+  // False until some vertex had a normal stored: clearing the normal states
+  // of a solid that was never drawn has nothing to do and touches no vertex.
+  bool mayHaveNormStates() const { return normStates_; }
+
   // Bytes held by all tables, for memory budgets.
   size_t memoryBytes() const;
 
@@ -196,11 +206,37 @@ private:
   friend class vemo_Edge;
   friend class vemo_Loop;
 
-  void initVertex(int32_t id);
-  void initHalf(int32_t id);
-  void initEdge(int32_t id);
-  void initLoop(int32_t id);
-  void resetExtras(uint8_t type, int32_t id);
+  // A fresh record in the slot of id, without extras; returns id.
+  int32_t initVertex(int32_t id) {
+    return fresh(ELEMENT_VERTEX, id, vertices_, VERTEX_FRESH, vertexMaterial_, vertexNorm_, pointSize_);
+  }
+  int32_t initHalf(int32_t id) {
+    growTo(halfMarks_, id);
+    halfMarks_[id] = 0;
+    return fresh(ELEMENT_HALF, id, halves_, HALF_FRESH);
+  }
+  int32_t initEdge(int32_t id) {
+    return fresh(ELEMENT_EDGE, id, edges_, EDGE_FRESH, edgeMaterial_, edgeCurve_, lineWidth_);
+  }
+  int32_t initLoop(int32_t id) {
+    return fresh(ELEMENT_LOOP, id, loops_, LOOP_FRESH, loopMaterial_, loopNormal_, loopTess_);
+  }
+  template <typename Record, typename... Sides>
+  int32_t fresh(uint8_t type, int32_t id, vemo_ChunkArray<Record>& table, const Record& record, Sides&... sides) {
+    growTo(table, id);
+    table[id] = record;
+    (sides.reset(id), ...);
+    dropAttribute(type, id);
+    return id;
+  }
+  void dropAttribute(uint8_t type, int32_t id) {
+    std::unordered_map<int32_t, vemo_Attribute>& attributes = attributes_[type - ELEMENT_VERTEX];
+    if (!attributes.empty()) attributes.erase(id);
+  }
+  template <typename Table>
+  static void growTo(Table& table, int32_t id) {
+    if (id >= table.size()) table.resize(id + 1);
+  }
   void copyFrom(const vemo_DataBase& other);
 
   vemo_IDAdmin vertexIDs_;
@@ -223,4 +259,5 @@ private:
   vemo_SideTable<vemo_Vector> loopNormal_{vemo_Vector()};
   vemo_SideTable<vemo_LoopTessData> loopTess_{vemo_LoopTessData()};
   std::unordered_map<int32_t, vemo_Attribute> attributes_[4];
+  bool normStates_ = false;
 };

@@ -20,13 +20,6 @@ void vemo_DrawList::assignUsed(const vemo_IDAdmin& admin) {
   indexed_ = ids_.empty();
 }
 
-void vemo_DrawList::append(int32_t id) {
-  remove(id);
-  ids_.push_back(id);
-  if (id >= where_.size()) where_.resize(id + 1);
-  where_[id] = static_cast<int32_t>(ids_.size());
-}
-
 bool vemo_DrawList::remove(int32_t id) {
   if (!contains(id)) return false;
   ids_[where_[id] - 1] = 0;
@@ -97,23 +90,12 @@ void vemo_DrawCache::clearAllData() {
   clearDrawLists();
 }
 
-namespace {
-template <typename Element>
-Element listed(vemo_DrawList& list, Element e) {
-  if (!e.isNull()) list.append(e.handleID());
-  return e;
-}
-}  // namespace
-
-vemo_Vertex vemo_DrawCache::newVertex() { return listed(vertexList_, vemo_DataAccess::newVertex()); }
 vemo_Vertex vemo_DrawCache::newVertexWithID(int32_t id) {
   return listed(vertexList_, vemo_DataAccess::newVertexWithID(id));
 }
-vemo_Edge vemo_DrawCache::newEdge() { return listed(edgeList_, vemo_DataAccess::newEdge()); }
 vemo_Edge vemo_DrawCache::newEdgeWithID(int32_t id) {
   return listed(edgeList_, vemo_DataAccess::newEdgeWithID(id));
 }
-vemo_Loop vemo_DrawCache::newLoop() { return listed(loopList_, vemo_DataAccess::newLoop()); }
 vemo_Loop vemo_DrawCache::newLoopWithID(int32_t id) {
   return listed(loopList_, vemo_DataAccess::newLoopWithID(id));
 }

@@ -16,7 +16,13 @@
 // rebuild, so a list that is only drawn never pays for it.
 class vemo_DrawList {
 public:
-  void append(int32_t id);
+  void append(int32_t id) {
+    // A new element's ID is above every listed one: nothing to take out first.
+    if (!indexed_ || id < where_.size()) remove(id);
+    ids_.push_back(id);
+    if (id >= where_.size()) where_.resize(id + 1);
+    where_[id] = static_cast<int32_t>(ids_.size());
+  }
   bool remove(int32_t id);
   bool contains(int32_t id) const;
   // Every ID in use, ascending.
@@ -55,11 +61,11 @@ public:
   void clearAllData();
 
   // The database operations, listing the new element at the end of its list.
-  vemo_Vertex newVertex();
+  vemo_Vertex newVertex() { return listed(vertexList_, vemo_DataAccess::newVertex()); }
   vemo_Vertex newVertexWithID(int32_t id);
-  vemo_Edge newEdge();
+  vemo_Edge newEdge() { return listed(edgeList_, vemo_DataAccess::newEdge()); }
   vemo_Edge newEdgeWithID(int32_t id);
-  vemo_Loop newLoop();
+  vemo_Loop newLoop() { return listed(loopList_, vemo_DataAccess::newLoop()); }
   vemo_Loop newLoopWithID(int32_t id);
   // The database operations, taking the element out of its list when they succeed.
   bool dropVertex(const vemo_Vertex& v);
@@ -69,7 +75,24 @@ public:
   bool dropLoop(const vemo_Loop& l);
   bool dropLoop(int32_t id);
 
+protected:
+  // Listed like newVertex, newEdge and newLoop, answering the new ID; the
+  // database must be set.
+  int32_t newVertexID() { return listedID(vertexList_, db_->newVertexID()); }
+  int32_t newEdgeID() { return listedID(edgeList_, db_->newEdgeID()); }
+  int32_t newLoopID() { return listedID(loopList_, db_->newLoopID()); }
+
 private:
+  static int32_t listedID(vemo_DrawList& list, int32_t id) {
+    list.append(id);
+    return id;
+  }
+  template <typename Element>
+  static Element listed(vemo_DrawList& list, Element e) {
+    if (!e.isNull()) list.append(e.handleID());
+    return e;
+  }
+
   vemo_DrawList vertexList_;
   vemo_DrawList edgeList_;
   vemo_DrawList loopList_;

@@ -85,3 +85,7 @@ inline void markLoopChanged(vemo_LoopData& loop) {
 inline void clearNormalState(vemo_VertexData& vertex) {
   vertex.flags &= ~(VERTEX_NORM_VALID | VERTEX_NORM_FAILED);
 }
+
+inline void clearNormalState(vemo_DataBase& db, int32_t vertex) {
+  if (db.mayHaveNormStates()) clearNormalState(db.vertexData(vertex));
+}

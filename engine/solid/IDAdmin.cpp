@@ -13,31 +13,19 @@ void vemo_IDAdmin::reset(int32_t firstID) {
   used_.clear();
 }
 
-int32_t vemo_IDAdmin::newID() {
-  if (!released_.empty()) {
-    const int32_t id = released_.back();
-    released_.pop_back();
-    used_[id - first_] = 1;
-    return id;
-  }
-  ++highest_;
-  used_.push_back(1);
-  return highest_;
-}
-
 bool vemo_IDAdmin::claimID(int32_t id) {
-  if (!inRange(id) || used_[id - first_]) return false;
+  if (!inRange(id) || isUsed(id - first_)) return false;
   // Claims usually take back what was released last, so search from the end.
   const auto found = std::find(released_.rbegin(), released_.rend(), id);
   released_.erase(std::next(found).base());
-  used_[id - first_] = 1;
+  setUsed(id - first_, true);
   return true;
 }
 
 bool vemo_IDAdmin::releaseID(int32_t id) {
   if (!existID(id)) return false;
   released_.push_back(id);
-  used_[id - first_] = 0;
+  setUsed(id - first_, false);
   return true;
 }
 
@@ -46,15 +34,19 @@ int32_t vemo_IDAdmin::countIDs() const {
 }
 
 int32_t vemo_IDAdmin::maxUsedID() const {
-  for (int32_t id = highest_; id >= first_; --id)
-    if (used_[id - first_]) return id;
+  for (size_t w = used_.size(); w-- > 0;)
+    if (used_[w]) return first_ + static_cast<int32_t>(w * 64 + 63 - static_cast<size_t>(__builtin_clzll(used_[w])));
   return first_ - 1;
 }
 
 int32_t vemo_IDAdmin::nextUsedID(int32_t id) const {
   if (id > maxUsedID()) return nextUsedID(first_ - 1);
-  for (int32_t next = std::max(id + 1, first_); next <= highest_; ++next)
-    if (used_[next - first_]) return next;
+  const int32_t from = std::max(id + 1, first_) - first_;
+  for (size_t w = static_cast<size_t>(from) >> 6; w < used_.size(); ++w) {
+    uint64_t bits = used_[w];
+    if (w == (static_cast<size_t>(from) >> 6)) bits &= ~uint64_t(0) << (from & 63);
+    if (bits) return first_ + static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+  }
   return first_ - 1;
 }
 
@@ -66,5 +58,7 @@ void vemo_IDAdmin::fill(int32_t n) {
   reset(first_);
   if (n <= 0) return;
   highest_ = first_ + n - 1;
-  used_.assign(static_cast<size_t>(n), 1);
+  const size_t n64 = static_cast<size_t>(n);
+  used_.assign((n64 + 63) / 64, ~uint64_t(0));
+  if (n64 % 64) used_.back() = (uint64_t(1) << (n64 % 64)) - 1;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Hands out integer IDs from a first ID upwards and takes them back; a new ID
 // is the most recently released one, else one above the highest ever given.
-// Reports nothing: refused requests answer false.
+// Reports nothing: refused requests answer false. Which IDs are in use is one
+// bit each, so the existence checks of the modelling operations on a solid
+// of millions of elements stay within the cache.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,13 +14,25 @@ public:
   virtual ~vemo_IDAdmin();
 
   void reset(int32_t firstID);
-  int32_t newID();
+  int32_t newID() {
+    if (!released_.empty()) {
+      const int32_t id = released_.back();
+      released_.pop_back();
+      setUsed(id - first_, true);
+      return id;
+    }
+    ++highest_;
+    const size_t k = static_cast<size_t>(highest_ - first_);
+    if ((k >> 6) >= used_.size()) used_.push_back(0);
+    used_[k >> 6] |= uint64_t(1) << (k & 63);
+    return highest_;
+  }
   // Takes a released ID back into use; false when out of range or in use.
   bool claimID(int32_t id);
   // claimID would succeed.
-  bool canClaimID(int32_t id) const { return inRange(id) && !used_[id - first_]; }
+  bool canClaimID(int32_t id) const { return inRange(id) && !isUsed(id - first_); }
   bool releaseID(int32_t id);
-  bool existID(int32_t id) const { return inRange(id) && used_[id - first_]; }
+  bool existID(int32_t id) const { return inRange(id) && isUsed(id - first_); }
   int32_t countIDs() const;
   int32_t maxUsedID() const;
   // The next ID in use above id; first - 1 after the last one.
@@ -27,8 +41,9 @@ public:
   // Calls fn with every ID in use, ascending.
   template <typename Fn>
   void forEachUsed(Fn fn) const {
-    for (size_t k = 0; k < used_.size(); ++k)
-      if (used_[k]) fn(first_ + static_cast<int32_t>(k));
+    for (size_t w = 0; w < used_.size(); ++w)
+      for (uint64_t bits = used_[w]; bits != 0; bits &= bits - 1)
+        fn(first_ + static_cast<int32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
   }
   void fill(int32_t n);
 
@@ -39,9 +54,15 @@ public:
 
 private:
   bool inRange(int32_t id) const { return id >= first_ && id <= highest_; }
+  bool isUsed(int32_t k) const { return (used_[static_cast<size_t>(k) >> 6] >> (k & 63)) & 1; }
+  void setUsed(int32_t k, bool used) {
+    const uint64_t bit = uint64_t(1) << (k & 63);
+    uint64_t& word = used_[static_cast<size_t>(k) >> 6];
+    word = used ? word | bit : word & ~bit;
+  }
 
   int32_t first_;
   int32_t highest_;
   std::vector<int32_t> released_;
-  std::vector<uint8_t> used_;  // entry id - first
+  std::vector<uint64_t> used_;  // bit id - first; bits above the highest ID are 0
 };

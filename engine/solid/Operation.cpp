@@ -59,9 +59,9 @@ bool vemo_Operation::edgeIDsFree(const char* method, int32_t edgeID, int32_t hal
 
 int32_t vemo_Operation::makeEdgePair(int32_t edgeID, int32_t halfID1, int32_t halfID2, int32_t& p,
                                      int32_t& q) {
-  const int32_t e = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
-  p = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  q = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
+  const int32_t e = edgeID == -1 ? newEdgeID() : newEdgeWithID(edgeID).handleID();
+  p = halfID1 == -1 ? db_->newHalfID() : newHalfWithID(halfID1).handleID();
+  q = halfID2 == -1 ? db_->newHalfID() : newHalfWithID(halfID2).handleID();
   return e;
 }
 
@@ -96,8 +96,9 @@ int32_t vemo_Operation::countVertexEdges(const vemo_Vertex& v) const {
 }
 
 void vemo_Operation::clearLoopVertexNormals(int32_t loop) {
+  if (!db_->mayHaveNormStates()) return;
   for (int32_t c : vemo_HalfCycle(*db_, db_->loopData(loop).oneH))
-    clearNormalState(db_->vertexData(db_->halfData(c).v));
+    clearNormalState(*db_, db_->halfData(c).v);
 }
 
 // Marks every loop around v changed and clears the normals of their vertices.
@@ -119,10 +120,10 @@ vemo_Vertex vemo_Operation::makeVertex(const vemo_Vector& pos, int32_t vertexID)
     fail("makeVertex", 0, ID_NOT_AVAILABLE);
     return vemo_Vertex();
   }
-  vemo_Vertex v = vertexID == -1 ? newVertex() : newVertexWithID(vertexID);
-  storePosition(db_->vertexData(v.handleID()), pos);
-  record(HISTORY_MAKE_VERTEX, {}, vemo_VertexRecord{v.handleID(), pos});
-  return v;
+  const int32_t v = vertexID == -1 ? newVertexID() : newVertexWithID(vertexID).handleID();
+  storePosition(db_->vertexData(v), pos);
+  record(HISTORY_MAKE_VERTEX, {}, vemo_VertexRecord{v, pos});
+  return vemo_Vertex(db_, v);
 }
 
 bool vemo_Operation::DeleteVertex(const vemo_Vertex& v) {
@@ -399,16 +400,18 @@ bool vemo_Operation::deleteEdge(const vemo_Edge& e) {
 
 // ---- loops
 
-vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
-                                      bool clearNormals) {
+int32_t vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
+                                    bool clearNormals) {
   const bool made = requireFree || loop == 0;
   if (made) {
-    vemo_Loop created = loopID == -1 ? newLoop() : newLoopWithID(loopID);
-    if (created.isNull()) return vemo_Loop();
-    loop = created.handleID();
+    loop = loopID == -1 ? newLoopID() : newLoopWithID(loopID).handleID();
+    if (loop <= 0) return 0;
     if (!tesselateMode_) db_->loopData(loop).flags &= ~LOOP_TESSELATE_MODE;
   }
   scratch_.clear();
+  // The walk goes forward from h; the cycle's last half-edge (h's predecessor)
+  // is fetched meanwhile, so on a triangle the two far records load together.
+  __builtin_prefetch(&db_->halfData(db_->halfData(h).pH));
   int32_t code = 0;  // 0 success, -1 silent failure
   // h itself is labelled last, once the rest of its cycle has been walked.
   vemo_HalfCycle cycle(*db_, h);
@@ -427,7 +430,7 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     }
     scratch_.emplace_back(c, cd.pL);
     cd.pL = loop;
-    if (clearNormals) clearNormalState(db_->vertexData(cd.v));
+    if (clearNormals) clearNormalState(*db_, cd.v);
     const int32_t next = cd.nH;
     if (next == 0 || db_->halfData(next).pH != c) {
       code = 3;
@@ -442,35 +445,36 @@ vemo_Loop vemo_Operation::setLoopWalk(int32_t h, bool requireFree, int32_t loop,
     if (made) dropLoop(loop);
     if (code == 2) fail("SetLoop", 2, "Loop Definition Error.");
     if (code == 3) fail("SetLoop", 3, "Half Edge Connection Error.");
-    return vemo_Loop();
+    return 0;
   }
   db_->halfData(h).pL = loop;
-  if (clearNormals) clearNormalState(db_->vertexData(db_->halfData(h).v));
+  if (clearNormals) clearNormalState(*db_, db_->halfData(h).v);
   vemo_LoopData& ld = db_->loopData(loop);
   ld.oneH = h;
   markLoopChanged(ld);
-  return vemo_Loop(db_, loop);
+  return loop;
 }
 
 vemo_Loop vemo_Operation::SetLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop,
                                   int32_t loopID) {
-  return setLoop(h, requireFree, loop, loopID, false);
+  const int32_t set = setLoop(h, requireFree, loop, loopID, false);
+  return set ? vemo_Loop(db_, set) : vemo_Loop();
 }
 
-vemo_Loop vemo_Operation::setLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop,
-                                  int32_t loopID, bool clearNormals) {
-  if (!db_) return vemo_Loop();
+int32_t vemo_Operation::setLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop, int32_t loopID,
+                                bool clearNormals) {
+  if (!db_) return 0;
   if (!db_->existHalf(h) || (!loop.isNull() && !db_->existLoop(loop))) {
     fail("SetLoop", 0, ILLEGAL_ELEMENT);
-    return vemo_Loop();
+    return 0;
   }
   if (requireFree && db_->halfData(h.handleID()).pL) {
     fail("SetLoop", 1, "Loop Definition Error.");
-    return vemo_Loop();
+    return 0;
   }
   if ((requireFree || loop.isNull()) && !idFree(db_->getLoopIDs(), loopID)) {
     fail("SetLoop", 0, ID_NOT_AVAILABLE);
-    return vemo_Loop();
+    return 0;
   }
   return setLoopWalk(h.handleID(), requireFree, loop.isNull() ? 0 : loop.handleID(), loopID,
                      clearNormals);
@@ -486,10 +490,10 @@ vemo_Loop vemo_Operation::makeLoop(const vemo_Half& h, int32_t loopID) {
     fail("makeLoop", 0, ID_NOT_AVAILABLE);
     return vemo_Loop();
   }
-  const vemo_Loop loop = setLoop(h, true, vemo_Loop(), loopID, true);
-  if (loop.isNull()) return loop;
-  record(HISTORY_MAKE_LOOP, {}, vemo_LoopRecord{loop.handleID(), h.handleID()});
-  return loop;
+  const int32_t loop = setLoop(h, true, vemo_Loop(), loopID, true);
+  if (!loop) return vemo_Loop();
+  record(HISTORY_MAKE_LOOP, {}, vemo_LoopRecord{loop, h.handleID()});
+  return vemo_Loop(db_, loop);
 }
 
 bool vemo_Operation::deleteLoop(const vemo_Loop& loop) {
@@ -591,17 +595,17 @@ vemo_Edge vemo_Operation::separateLoop(const vemo_Half& h1, const vemo_Half& h2,
   markLoopChanged(db_->loopData(loop));
 
   // The cycle through a becomes the new loop.
-  const vemo_Loop created = setLoopWalk(a, false, 0, loopID);
-  if (created.isNull()) {
+  const int32_t created = setLoopWalk(a, false, 0, loopID);
+  if (!created) {
     fail("separateLoop", 3, "Set Loop Error.");
     return vemo_Edge();
   }
-  if (newOneH) db_->loopData(created.handleID()).oneH = newOneH;
+  if (newOneH) db_->loopData(created).oneH = newOneH;
   touchLoopsAround(w1);
   touchLoopsAround(w2);
   record(HISTORY_SEPARATE_LOOP,
          {{ELEMENT_VERTEX, w1, w1OneH}, {ELEMENT_VERTEX, w2, w2OneH}, {ELEMENT_LOOP, loop, loopOneH}},
-         vemo_SeparateLoopRecord{a1, a2, newOneH, oldOneH, ei, a, b, created.handleID(), setOneH1,
+         vemo_SeparateLoopRecord{a1, a2, newOneH, oldOneH, ei, a, b, created, setOneH1,
                                  setOneH2});
   return vemo_Edge(db_, ei);
 }
@@ -617,7 +621,17 @@ void vemo_Operation::uniteLoopWork(int32_t e, int32_t keptLoopOneH) {
   if (db_->vertexData(ld.v).oneH == l) db_->vertexData(ld.v).oneH = rd.nH;
   if (db_->vertexData(rd.v).oneH == r) db_->vertexData(rd.v).oneH = ld.nH;
   const int32_t keptOneH = db_->loopData(kept).oneH;
-  setLoopWalk(keptOneH == r ? rd.nH : keptOneH, false, kept, -1);
+  if (ld.nH != l && rd.nH != r) {
+    // Only the gone loop's half-edges, now from ld.nH to ld.pH, change loops.
+    for (int32_t c : vemo_HalfCycle(*db_, ld.nH)) {
+      if (c == rd.nH) break;
+      db_->halfData(c).pL = kept;
+    }
+    db_->loopData(kept).oneH = keptOneH == r ? rd.nH : keptOneH;
+    markLoopChanged(db_->loopData(kept));
+  } else {
+    setLoopWalk(keptOneH == r ? rd.nH : keptOneH, false, kept, -1);
+  }
   if (keptLoopOneH) db_->loopData(kept).oneH = keptLoopOneH;
   dropEdge(e);
   db_->dropHalf(db_->getHalf(l));
@@ -706,13 +720,12 @@ vemo_Vertex vemo_Operation::separateEdge(const vemo_Edge& e, bool useLeft, bool 
   const int32_t startOneH = db_->vertexData(start).oneH;
   const int32_t halfLoopOneH = db_->loopData(hd.pL).oneH, partnerLoopOneH = db_->loopData(pd.pL).oneH;
 
-  const int32_t mid = (vertexID == -1 ? newVertex() : newVertexWithID(vertexID)).handleID();
-  const int32_t newEdgeID = (edgeID == -1 ? newEdge() : newEdgeWithID(edgeID)).handleID();
-  const int32_t intoMid = (halfID1 == -1 ? newHalf() : newHalfWithID(halfID1)).handleID();
-  const int32_t outOfMid = (halfID2 == -1 ? newHalf() : newHalfWithID(halfID2)).handleID();
+  const int32_t mid = vertexID == -1 ? newVertexID() : newVertexWithID(vertexID).handleID();
+  int32_t intoMid = 0, outOfMid = 0;
+  const int32_t startEdge = makeEdgePair(edgeID, halfID1, halfID2, intoMid, outOfMid);
   storePosition(db_->vertexData(mid), at);
-  db_->halfData(intoMid) = vemo_HalfData{start, half, hd.pH, newEdgeID, hd.pL};
-  db_->halfData(outOfMid) = vemo_HalfData{mid, pd.nH, partner, newEdgeID, pd.pL};
+  db_->halfData(intoMid) = vemo_HalfData{start, half, hd.pH, startEdge, hd.pL};
+  db_->halfData(outOfMid) = vemo_HalfData{mid, pd.nH, partner, startEdge, pd.pL};
   // When start is a dead end (nothing else leaves it, so partner is followed
   // by half) the new pair turns around there by itself.
   if (hd.pH == partner) {
@@ -725,12 +738,12 @@ vemo_Vertex vemo_Operation::separateEdge(const vemo_Edge& e, bool useLeft, bool 
   db_->halfData(half).pH = intoMid;
   db_->halfData(partner).nH = outOfMid;
   db_->halfData(half).v = mid;
-  db_->edgeData(newEdgeID).lH = leftIsFirst ? intoMid : outOfMid;
-  db_->edgeData(newEdgeID).rH = leftIsFirst ? outOfMid : intoMid;
+  db_->edgeData(startEdge).lH = leftIsFirst ? intoMid : outOfMid;
+  db_->edgeData(startEdge).rH = leftIsFirst ? outOfMid : intoMid;
   db_->vertexData(mid).oneH = half;
   if (startOneH == half) db_->vertexData(start).oneH = intoMid;
-  clearNormalState(db_->vertexData(start));
-  clearNormalState(db_->vertexData(end));
+  clearNormalState(*db_, start);
+  clearNormalState(*db_, end);
   if (hd.pL) {
     if (setLoopOneH1) db_->loopData(hd.pL).oneH = intoMid;
     markLoopChanged(db_->loopData(hd.pL));
@@ -743,7 +756,7 @@ vemo_Vertex vemo_Operation::separateEdge(const vemo_Edge& e, bool useLeft, bool 
          {{ELEMENT_VERTEX, start, startOneH},
           {ELEMENT_LOOP, hd.pL, halfLoopOneH},
           {ELEMENT_LOOP, pd.pL, partnerLoopOneH}},
-         vemo_SeparateEdgeRecord{ei, mid, newEdgeID, intoMid, outOfMid, useLeft, leftIsFirst,
+         vemo_SeparateEdgeRecord{ei, mid, startEdge, intoMid, outOfMid, useLeft, leftIsFirst,
                                  setLoopOneH1, setLoopOneH2, at});
   return vemo_Vertex(db_, mid);
 }

@@ -113,10 +113,11 @@ private:
   void unlinkEdge3(int32_t e);
   // With clearNormals the vertices on the way lose their normal state (a
   // refused walk may have cleared some: the state is only a cache flag).
-  vemo_Loop setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
-                        bool clearNormals = false);
-  vemo_Loop setLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop, int32_t loopID,
-                    bool clearNormals);
+  // Both answer the loop's ID, 0 when they refused.
+  int32_t setLoopWalk(int32_t h, bool requireFree, int32_t loop, int32_t loopID,
+                      bool clearNormals = false);
+  int32_t setLoop(const vemo_Half& h, bool requireFree, const vemo_Loop& loop, int32_t loopID,
+                  bool clearNormals);
   void uniteEdgeWork(int32_t m);
   void uniteLoopWork(int32_t e, int32_t keptLoopOneH);
   void touchLoopsAround(int32_t v);

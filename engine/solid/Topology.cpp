@@ -126,6 +126,7 @@ bool vemo_Vertex::setNorm(const vemo_Vector& norm) {
   vemo_Vector& stored = db_->vertexNorm_.ref(id_);
   stored = norm;
   d.flags |= VERTEX_NORM_STORED;
+  db_->normStates_ = true;
   if (stored.normalize()) {
     d.flags |= VERTEX_NORM_VALID;
     return true;

@@ -93,7 +93,9 @@ void buildFromFaces(benchmark::State& state, const FaceLists& (*lists)()) {
               return solid;
             },
             [&](vemo_Solid& s) {
-              if (s.countLoops() != int32_t(l.faces.size())) state.SkipWithError("the solid lost faces");
+              // The strict build refuses lists whose vertices join separate fans (the STL grid's).
+              if (s.countLoops() == 0) state.SkipWithError("the strict build refused the faces");
+              else if (s.countLoops() != int32_t(l.faces.size())) state.SkipWithError("the solid lost faces");
             }));
       },
       [&] {

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <map>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,8 +167,8 @@ struct EulerBuild {
     const int32_t nv = static_cast<int32_t>(s.positions.size());
     const std::vector<int32_t>& first = plan.first;
     const std::vector<int32_t>& ring = plan.ring;
-    // The outgoing half-edge to each ring neighbour, once its edge is made.
-    std::vector<int32_t> follow(ring.size(), 0);
+    // The half-edge into u from each ring neighbour, once their edge is made.
+    std::vector<int32_t> into(ring.size(), 0);
 
     for (const auto& p : s.positions) op.makeVertex(vemo_Vector(p[0], p[1], p[2]));
     auto slotOf = [&](int32_t u, int32_t w) {
@@ -179,11 +180,8 @@ struct EulerBuild {
     auto cornerBefore = [&](int32_t u, int32_t k) -> int32_t {
       const int32_t b = first[u], n = first[u + 1] - b;
       for (int32_t back = 1; back < n; ++back) {
-        const int32_t out = follow[b + (k - b - back + n) % n];
-        if (out) {
-          const vemo_EdgeData& e = db.edgeData(db.halfData(out).pE);
-          return e.lH == out ? e.rH : e.lH;
-        }
+        const int32_t in = into[b + (k - b - back + n) % n];
+        if (in) return in;
       }
       return 0;
     };
@@ -207,8 +205,8 @@ struct EulerBuild {
         }
         const vemo_EdgeData& e = db.edgeData(edge.handleID());
         const bool leftFromU = db.halfData(e.lH).v == u + 1;
-        follow[k] = leftFromU ? e.lH : e.rH;
-        follow[kw] = leftFromU ? e.rH : e.lH;
+        into[k] = leftFromU ? e.rH : e.lH;
+        into[kw] = leftFromU ? e.lH : e.rH;
       }
     const int32_t halves = db.getHalfIDs().getHighestID();
     for (int32_t h = 1; h <= halves; ++h)
@@ -261,28 +259,59 @@ void eulerBuild(benchmark::State& state) {
 
 BENCHMARK(eulerBuild)->Iterations(2)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Console output as usual, then the median figures of every benchmark.
+// Console output as usual, then the median figures of every benchmark (by
+// its name with arguments, in the order they ran). A benchmark that ran once
+// lists that run's figures; one that failed says why.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.counters;
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (run.error_occurred)
+        summary(nameOf(run)).error = run.error_message;
+      else if (median || single)
+        summary(nameOf(run)).counters = run.counters;
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, counters] : medians_) {
-      std::printf("\n%s, median of repetitions (thread CPU seconds incl. destruction, peak heap MB):\n",
-                  name.c_str());
-      for (const auto& [key, counter] : counters) std::printf("  %-18s %.3f\n", key.c_str(), counter.value);
+    std::ostream& out = GetOutputStream();
+    char line[128];
+    for (const Summary& s : summaries_) {
+      out << "\n" << s.name << ", median of repetitions (thread CPU seconds incl. destruction, peak heap MB):\n";
+      if (s.counters.empty()) out << "  no figures" << (s.error.empty() ? "" : ": " + s.error) << "\n";
+      for (const auto& [key, counter] : s.counters) {
+        std::snprintf(line, sizeof line, "  %-18s %.3f\n", key.c_str(), counter.value);
+        out << line;
+      }
     }
 #ifndef VEMO_HAVE_OPENMESH
-    std::printf("  OpenMesh was not found at build time: no reference figures.\n");
+    out << "  OpenMesh was not found at build time: no reference figures.\n";
 #endif
+    out.flush();
   }
 
 private:
-  std::map<std::string, benchmark::UserCounters> medians_;
+  struct Summary {
+    std::string name;
+    benchmark::UserCounters counters;
+    std::string error;
+  };
+
+  static std::string nameOf(const Run& run) {
+    const std::string& args = run.run_name.args;
+    return run.run_name.function_name + (args.empty() ? "" : "/" + args);
+  }
+  Summary& summary(const std::string& name) {
+    for (Summary& s : summaries_)
+      if (s.name == name) return s;
+    summaries_.push_back(Summary{name, {}, {}});
+    return summaries_.back();
+  }
+
+  std::vector<Summary> summaries_;
 };
 }  // namespace
 

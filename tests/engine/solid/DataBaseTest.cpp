@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
 #include "engine/solid/DataBase.h"
 #include "support/ErrorCapture.h"
 
@@ -53,6 +58,77 @@ TEST(IDAdminTest, WalksUsedIDsInOrder) {
   vemo_IDAdmin none(1);
   EXPECT_EQ(none.maxUsedID(), 0);
   EXPECT_EQ(none.nextUsedID(0), 0);
+}
+
+// Random hand-outs, releases and claims over several hundred IDs, so the
+// in-use record crosses many word boundaries, against a std::set of the IDs
+// in use and a stack of the released ones.
+TEST(IDAdminTest, AgreesWithASetOverManyIDs) {
+  for (int32_t first : {0, 1, 5}) {
+    vemo_IDAdmin ids(first);
+    std::set<int32_t> used;
+    std::vector<int32_t> released;
+    std::mt19937 random(static_cast<uint32_t>(first) + 7);
+    for (int step = 0; step < 3000; ++step) {
+      const int32_t highest = first + 400;
+      const int32_t id = first - 1 + static_cast<int32_t>(random() % 403);
+      switch (random() % 4) {
+        case 0:
+        case 1: {
+          const int32_t expected = released.empty() ? first + static_cast<int32_t>(used.size() + released.size())
+                                                    : released.back();
+          if (expected > highest) break;
+          ASSERT_EQ(ids.newID(), expected);
+          if (!released.empty()) released.pop_back();
+          used.insert(expected);
+          break;
+        }
+        case 2: {
+          const bool inUse = used.count(id) > 0;
+          ASSERT_EQ(ids.releaseID(id), inUse) << id;
+          if (inUse) {
+            used.erase(id);
+            released.push_back(id);
+          }
+          break;
+        }
+        default: {
+          const auto at = std::find(released.begin(), released.end(), id);
+          ASSERT_EQ(ids.canClaimID(id), at != released.end()) << id;
+          ASSERT_EQ(ids.claimID(id), at != released.end()) << id;
+          if (at != released.end()) {
+            released.erase(at);
+            used.insert(id);
+          }
+        }
+      }
+      ASSERT_EQ(ids.existID(id), used.count(id) > 0) << id;
+      ASSERT_EQ(ids.countIDs(), static_cast<int32_t>(used.size()));
+      ASSERT_EQ(ids.maxUsedID(), used.empty() ? first - 1 : *used.rbegin());
+      const auto above = used.upper_bound(id);
+      if (id <= ids.maxUsedID()) {
+        ASSERT_EQ(ids.nextUsedID(id), above == used.end() ? first - 1 : *above) << id;
+      }
+    }
+    std::vector<int32_t> walked;
+    ids.forEachUsed([&walked](int32_t id) { walked.push_back(id); });
+    EXPECT_EQ(walked, std::vector<int32_t>(used.begin(), used.end()));
+  }
+}
+
+TEST(IDAdminTest, FillMarksExactlyTheFirstNIDs) {
+  for (int32_t n : {0, 1, 63, 64, 65, 128, 130}) {
+    vemo_IDAdmin ids(1);
+    ids.fill(n);
+    EXPECT_EQ(ids.countIDs(), n);
+    EXPECT_EQ(ids.maxUsedID(), n);
+    EXPECT_TRUE(n == 0 || ids.existID(n));
+    EXPECT_FALSE(ids.existID(n + 1));
+    EXPECT_EQ(ids.newID(), n + 1);
+    int32_t walked = 0;
+    ids.forEachUsed([&walked](int32_t) { ++walked; });
+    EXPECT_EQ(walked, n + 1);
+  }
 }
 
 TEST(DataBaseTest, ReusedIDsAreTheSameElementsReinitialised) {

@@ -210,6 +210,54 @@ TEST(OperationTest, MovingAVertexInvalidatesItsLoops) {
   EXPECT_FALSE(s.db.getVertex(1).isNormValid());
 }
 
+// The operations that change a vertex's neighbourhood clear its normal
+// state, also on a copy of a database whose vertices had normals stored;
+// clearing the whole database forgets that any had.
+TEST(OperationTest, NormalStatesAreClearedAroundChangedVertices) {
+  struct Case {
+    const char* name;
+    void (*change)(SolidFixture& s, const std::vector<vemo_Half>& inner);
+    int32_t vertex;  // whose normal state goes
+  };
+  const Case cases[] = {
+      {"separateEdge", [](SolidFixture& s, const std::vector<vemo_Half>& in) {
+         s.op.separateEdge(in[0].getPE(), true, true, false, false, nullptr);
+       }, 1},
+      {"makeLoop", [](SolidFixture& s, const std::vector<vemo_Half>& in) {
+         s.op.deleteLoop(in[0].getPL());
+         s.db.getVertex(3).setNorm(vemo_Vector(0, 0, 1));
+         s.op.makeLoop(in[0]);
+       }, 3},
+      {"separateLoop", [](SolidFixture& s, const std::vector<vemo_Half>& in) {
+         s.op.separateLoop(in[0], in[3], vemo_Half(), vemo_Half(), false, false);
+       }, 4},
+  };
+  for (const Case& c : cases) {
+    for (bool copied : {false, true}) {
+      SolidFixture s;
+      std::vector<vemo_Half> inner;
+      s.polygon(SQUARE, &inner);
+      EXPECT_FALSE(s.db.mayHaveNormStates());
+      for (int32_t v = 1; v <= 4; ++v) s.db.getVertex(v).setNorm(vemo_Vector(0, 0, 1));
+      EXPECT_TRUE(s.db.mayHaveNormStates());
+      SolidFixture other;
+      if (copied) other.db = s.db;
+      SolidFixture& target = copied ? other : s;
+      std::vector<vemo_Half> targetInner;
+      for (const vemo_Half& h : inner) targetInner.push_back(target.db.getHalf(h.handleID()));
+      ASSERT_TRUE(target.db.getVertex(c.vertex).isNormValid()) << c.name;
+      c.change(target, targetInner);
+      EXPECT_FALSE(target.db.getVertex(c.vertex).isNormValid()) << c.name << (copied ? " on a copy" : "");
+      EXPECT_EQ(auditSolid(target.db), "") << c.name;
+    }
+  }
+  SolidFixture s;
+  s.polygon(SQUARE);
+  s.db.getVertex(1).setNorm(vemo_Vector(1, 0, 0));
+  s.db.clearAll();
+  EXPECT_FALSE(s.db.mayHaveNormStates());
+}
+
 // ---- refusals: each a named record, and the solid exactly as before
 
 struct RefusalCase {
