@@ -10,6 +10,7 @@
 
 #include "engine/file/DXFParser.h"
 #include "engine/file/HRCParser.h"
+#include "engine/file/OBJParser.h"
 #include "engine/file/RDSParser.h"
 #include "engine/file/SMFParser.h"
 #include "engine/file/SRFParser.h"
@@ -67,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vemo_SRFParser parser;
   parser.setTarget(&target);
   parser.readSRFData(text, size);
+#elif defined(FUZZ_OBJ)
+  // MTL files named by the input are looked up where none are.
+  vemo_OBJParser parser;
+  parser.setTarget(&target);
+  parser.setTriangulate(merge);
+  parser.readOBJData(text, size, true, "/nonexistent-folder/");
 #endif
   return 0;
 }

@@ -3,8 +3,8 @@
 #   fuzz/run.sh [seconds per target, default 180 | -runs=N] [target ...]
 # With -runs=N each target runs until it has executed N inputs.
 # Without targets every one runs: Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
-# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader DataFileText DataFileBinary
-# BVHReader D3DXReader PLYReader.
+# STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader OBJReader MQOReader DataFileText
+# DataFileBinary BVHReader D3DXReader PLYReader.
 # New inputs go to build-fuzz/corpus/<target>/, failing ones to
 # build-fuzz/artifacts/; keep a fixed one in fuzz/crashes/<target>/.
 set -euo pipefail
@@ -13,8 +13,8 @@ limit=(-max_total_time="${1:-180}")
 case "${1:-}" in -runs=*) limit=("$1") ;; esac
 targets=("${@:2}")
 [ ${#targets[@]} -eq 0 ] && targets=(Bmp Png Jpeg JISDecoder EUCDecoder SJISDecoder UnicodeDecoder Converter
-  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader MQOReader DataFileText DataFileBinary
-  BVHReader D3DXReader PLYReader)
+  STLReader SMFReader DXFReader VRMLReader HRCReader RDSReader SRFReader OBJReader MQOReader DataFileText
+  DataFileBinary BVHReader D3DXReader PLYReader)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ not found: fuzz targets not built" >&2
@@ -27,13 +27,14 @@ cmake --build build-fuzz -j2 --target $(printf 'fuzz_%s ' "${targets[@]}")
 # target fail in fuzz/crashes/<target>/ (the tests replay both); Debian's
 # assimp test models add a few more when installed.
 extra=build-fuzz/seeds
-mkdir -p build-fuzz/artifacts "$extra"/STLReader "$extra"/DXFReader "$extra"/D3DXReader "$extra"/PLYReader
+mkdir -p build-fuzz/artifacts "$extra"/STLReader "$extra"/DXFReader "$extra"/D3DXReader "$extra"/PLYReader "$extra"/OBJReader
 models=/usr/share/assimp/models
 if [ -d $models ]; then
   cp $models/STL/triangle_with_two_solids.stl "$extra"/STLReader/ 2>/dev/null || true
   cp $models/DXF/lineTest.dxf "$extra"/DXFReader/ 2>/dev/null || true
   cp $models/X/test_cube_text.x "$extra"/D3DXReader/ 2>/dev/null || true
   cp $models/PLY/cube_binary.ply $models/PLY/float-color.ply $models/PLY/points.ply "$extra"/PLYReader/ 2>/dev/null || true
+  cp $models/OBJ/spider.obj $models/OBJ/concave_polygon.obj "$extra"/OBJReader/ 2>/dev/null || true
 fi
 
 # The targets skip inputs that claim huge pictures; AddressSanitizer still

@@ -12,6 +12,8 @@
 #include "engine/file/HRCParser.h"
 #include "engine/file/MQOOut.h"
 #include "engine/file/MQOParser.h"
+#include "engine/file/OBJOut.h"
+#include "engine/file/OBJParser.h"
 #include "engine/file/RDSParser.h"
 #include "engine/file/SMFParser.h"
 #include "engine/file/SRFParser.h"
@@ -85,6 +87,12 @@ bool vemo_ParserData::loadMQO(std::string fileName, std::string objectName, int 
   prepareMQO(parser, this, splitSeams, materialFlag);
   return loadFile("loadMQO", fileName, parser, [&] { return parser.readMQOFile(fileName, objectName, -1, buildFlag); });
 }
+bool vemo_ParserData::loadOBJ(std::string fileName, bool materialFlag) {
+  vemo_OBJParser parser;
+  parser.setTarget(this);
+  parser.setTriangulate(dynamic_cast<vemo_Solid*>(this) == nullptr);
+  return loadFile("loadOBJ", fileName, parser, [&] { return parser.readOBJFile(fileName, materialFlag); });
+}
 bool vemo_ParserData::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
                                bool triFlag) {
@@ -107,6 +115,10 @@ bool vemo_ParserData::saveSTL(std::string fileName, bool binaryFlag) {
 bool vemo_ParserData::saveDXF(std::string fileName, bool triFlag) {
   vemo_DXFOut writer = writerFor<vemo_DXFOut>(this);
   return trackFile(fileName, writing(writer, [&] { return writer.writeDXFFile(fileName, triFlag); }));
+}
+bool vemo_ParserData::saveOBJ(std::string fileName) {
+  vemo_OBJOut writer = writerFor<vemo_OBJOut>(this);
+  return trackFile(fileName, writing(writer, [&] { return writer.writeOBJFile(fileName); }));
 }
 bool vemo_ParserData::trackFile(const std::string& fileName, const std::function<bool(std::string& reason)>& run) {
   vemo_ErrorFileScope scope(fileName);

@@ -51,6 +51,10 @@ public:
   virtual bool loadDXF(std::string fileName, bool mergeFlag);
   virtual bool loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
                        int materialFlag);
+  // Wavefront OBJ with its MTL materials as the palette; materialFlag draws
+  // each face with its own (material mode 2). A face set gets triangles
+  // (unless every face is a quadrilateral), a solid every polygon as a loop.
+  virtual bool loadOBJ(std::string fileName, bool materialFlag = true);
   virtual bool saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                         const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
                         bool triFlag);
@@ -59,6 +63,8 @@ public:
   // With binaryFlag set the file is binary STL (triangles only), otherwise ASCII.
   virtual bool saveSTL(std::string fileName, bool binaryFlag);
   virtual bool saveDXF(std::string fileName, bool triFlag);
+  // The palette goes to an MTL file of the same name with ".mtl".
+  virtual bool saveOBJ(std::string fileName);
   // PLY: faces of more than four corners (or mixed sizes) become triangles in
   // a face set; a file without faces is refused (vemo_Point reads it).
   // format is one of vemo_PLYFormat.

@@ -1,8 +1,8 @@
 #pragma once
 // The half-edge solid as a drawable polygon shape: built from face lists,
 // from the primitive generators or by the modelling operations. A failed
-// build leaves an empty solid. STL, SMF, DXF, VRML, HRC, RDS, SRF and MQO
-// files are read and STL, DXF, VRML and MQO files written.
+// build leaves an empty solid. STL, OBJ, SMF, DXF, VRML, HRC, RDS, SRF and
+// MQO files are read and STL, OBJ, DXF, VRML and MQO files written.
 #include <cstddef>
 #include <cstdio>
 #include <functional>

@@ -44,8 +44,8 @@ inline bool writeGridSTL(const std::string& path, int facets) {
 }
 
 #ifdef VEMO_HAVE_ASSIMP
-// Process CPU seconds of assimp's read of path with the given post-processing
-// steps (aiPostProcessSteps; 0: a bare read).
+// Process CPU seconds of assimp's read of path, bare (no post-processing)
+// unless steps are given.
 inline double timeAssimp(const std::string& path, unsigned expectedFaces, unsigned steps = 0) {
   Assimp::Importer importer;
   const double start = cpuSeconds();
@@ -58,21 +58,21 @@ inline double timeAssimp(const std::string& path, unsigned expectedFaces, unsign
 #endif
 
 // Each iteration times ours (CPU seconds of one read of path) and assimp's
-// read of the same file, taking turns at going first; counters ours_s,
-// assimp_s and their ratio.
+// read of the same file with the given post-processing steps, taking turns
+// at going first; counters ours_s, assimp_s and their ratio.
 template <typename OurRead>
 void readAgainstAssimp(benchmark::State& state, const std::string& path, unsigned expectedFaces, OurRead ours,
-                       unsigned steps = 0) {
+                       unsigned assimpSteps = 0) {
   double oursTotal = 0.0, theirs = 0.0;
   int n = 0;
   for (auto _ : state) {
 #ifdef VEMO_HAVE_ASSIMP
-    if (n % 2) theirs += timeAssimp(path, expectedFaces, steps);
+    if (n % 2) theirs += timeAssimp(path, expectedFaces, assimpSteps);
     oursTotal += ours(path);
-    if (n % 2 == 0) theirs += timeAssimp(path, expectedFaces, steps);
+    if (n % 2 == 0) theirs += timeAssimp(path, expectedFaces, assimpSteps);
 #else
     (void)expectedFaces;
-    (void)steps;
+    (void)assimpSteps;
     oursTotal += ours(path);
 #endif
     ++n;

@@ -22,17 +22,39 @@ const std::string& stlFile() {
   return path;
 }
 
-double timeOurs(const std::string& path) {
+double timeRead(const std::string& path, bool merge) {
   vemo_IndexFaceSet set;
   const double start = cpuSeconds();
-  const bool ok = set.loadSTL(path, false, 0.0);
+  const bool ok = set.loadSTL(path, merge, 0.0);
   const double seconds = cpuSeconds() - start;
   if (!ok || set.getFaceCount() != GRID_STL_FACETS) std::fprintf(stderr, "our STL read failed\n");
   return seconds;
 }
 
+double timeOurs(const std::string& path) { return timeRead(path, false); }
+double timeOursMerged(const std::string& path) { return timeRead(path, true); }
+
 void BM_STLRead1MFacets(benchmark::State& state) {
   readAgainstAssimp(state, stlFile(), GRID_STL_FACETS, timeOurs);
 }
 BENCHMARK(BM_STLRead1MFacets)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef VEMO_HAVE_ASSIMP
+// The bare assimp read above gives three unshared corners and one normal per
+// facet as written in the file; our face set also computes each face's
+// normal, the vertex normals and the edge list. The fair reference is assimp
+// with its normals computed (the file's are not trusted either).
+void BM_STLRead1MFacetsAssimpNormals(benchmark::State& state) {
+  readAgainstAssimp(state, stlFile(), GRID_STL_FACETS, timeOurs, aiProcess_GenNormals | aiProcess_ForceGenNormals);
+}
+BENCHMARK(BM_STLRead1MFacetsAssimpNormals)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Equal corners shared: ours merges while reading, assimp joins afterwards
+// and computes smooth normals over the shared vertices.
+void BM_STLRead1MFacetsMerged(benchmark::State& state) {
+  readAgainstAssimp(state, stlFile(), GRID_STL_FACETS, timeOursMerged,
+                    aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals | aiProcess_ForceGenNormals);
+}
+BENCHMARK(BM_STLRead1MFacetsMerged)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 }  // namespace
