@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/file/HeapBase.h"
 
@@ -72,4 +77,27 @@ TEST(ParserBaseTest, HeapNumbersDistinctPositionsInOrderOfFirstSight) {
   EXPECT_EQ(heap.lookupOrInsert(vemo_Vector(1, 2, 3 + 1e-9)), 3);
   heap.clear();
   EXPECT_EQ(heap.lookupOrInsert(vemo_Vector(0, 0, 0)), 1);
+}
+
+// Every number of the forms model files hold converts to exactly what strtod
+// gives, the short forms included (the reader takes a shortcut for them).
+TEST(ParserBase, NumbersConvertExactlyAsStrtodDoes) {
+  std::vector<std::string> words = {"0", "-0", "0.5", "-.25", "5.", "1e22", "1e23", "1e-22", "1e-23",
+                                    "123456789012345", "1234567890123456", "0.000000000000000000001",
+                                    "9007199254740993", "-1.234567e+01", "3.1+e2", "1e", "1e+", "00012.5000",
+                                    "4.9406564584124654e-324", "1.7976931348623157e308"};
+  const char* formats[] = {"%e", "%g", "%.17g", "%f", "%.3f", "%.15g"};
+  uint64_t state = 12345;
+  char text[400];
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double x = std::ldexp(double(state >> 11), int(state % 120) - 110) * ((state & 1024) ? -1 : 1);
+    std::snprintf(text, sizeof text, formats[i % 6], x);
+    words.emplace_back(text);
+  }
+  for (const std::string& word : words) {
+    const double expected = std::strtod(word.c_str(), nullptr);
+    const double got = vemo_ParserBase::toDouble(word);
+    EXPECT_TRUE(got == expected && std::signbit(got) == std::signbit(expected)) << word << ": " << got;
+  }
 }
