@@ -32,7 +32,9 @@ constexpr float TORSO_HALF_DEPTH = 0.06f, HEAD_HALF_DEPTH = 0.05f, ARM_HALF_DEPT
 constexpr float DEFAULT_TALL_M = 1.7f;
 // Heights measured outside these (a crouch, a hand taken for the head) are held to them.
 constexpr float MIN_TALL_M = 1.2f, MAX_TALL_M = 2.1f;
-constexpr float TALL_RATE = 0.1f;  // how fast a measured height moves the kept one
+// The person's height is this rank of the last heights measured: walking,
+// bending and a head seen from the side measure less than the height.
+constexpr float TALL_RANK = 0.8f;
 // Extremes nearer to each other than this along the surface are one.
 constexpr float EXTREME_SEPARATION = 0.12f;
 constexpr int MAX_EXTREMES = 6;
@@ -58,6 +60,21 @@ constexpr float MIN_TIPNESS = 0.6f;
 // Fewer graph nodes than this are no person; more than the most get a coarser grid.
 constexpr int MIN_NODES = 150;
 constexpr int MOST_NODES = 5000;
+// Steps of each model fit; the last frame's pose wins unless a fresh start
+// fits this much better.
+constexpr int FIT_STEPS = 8;
+constexpr float LAST_POSE_PREFERENCE = 1.1f;
+// A person whose hip centre moves faster than this (metres a frame, 0.3 m/s)
+// across the floor walks, most likely facing the way they go; the move is
+// smoothed at this rate a frame.
+constexpr float WALKING_M_PER_FRAME = 0.01f;
+constexpr float TRAVEL_RATE = 0.2f;
+// The fresh starts are tried every this many frames, and whenever the last
+// pose fits this many times worse than usual (the usual cost follows the
+// kept fits at the rate).
+constexpr int RESTART_FRAMES = 4;
+constexpr float RESTART_COST_RATIO = 1.5f;
+constexpr float USUAL_COST_RATE = 0.1f;
 
 Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale}; }
 
@@ -152,6 +169,8 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
   const bool feetSeen = extent.bottom < height - 2 * step;
   const bool headSeen = extent.top > step;
   const bool hadBody = track.states[JOINT_HIP_CENTER] != JOINT_NOT_TRACKED;
+  Point3 previous[JOINT_COUNT];
+  std::copy(track.joints, track.joints + JOINT_COUNT, previous);
   float tall = track.tall > 0 ? track.tall : DEFAULT_TALL_M;
 
   int ends[MAX_EXTREMES];
@@ -185,7 +204,12 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
   }
   if (head >= 0 && headSeen && feetSeen) {
     const float measured = std::clamp(top.y - floorY, MIN_TALL_M, MAX_TALL_M);
-    track.tall = track.tall > 0 ? track.tall + (measured - track.tall) * TALL_RATE : measured;
+    track.heights[track.heightCount++ % Track::HEIGHTS] = measured;
+    const int kept = std::min(track.heightCount, Track::HEIGHTS);
+    float sorted[Track::HEIGHTS];
+    std::copy(track.heights, track.heights + kept, sorted);
+    std::nth_element(sorted, sorted + int(kept * TALL_RANK), sorted + kept);
+    track.tall = sorted[int(kept * TALL_RANK)];
     tall = track.tall;
   }
 
@@ -255,7 +279,58 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
   for (int e = 0; e < endCount; ++e)
     if (e != head) limbs[limbCount++] = ends[e];
   placeLimbs(trunk, limbs, limbCount, track);
+  model_.setFrame(graph_, depthMm, labels, width, height, player);
+  fitModel(hadBody ? previous : nullptr, tall, track);
   return true;
+}
+
+// The body model fitted from the last frame's pose. When that fits much worse
+// than usual, and every few frames anyway, it is fitted again from the pose
+// found on the surface, from that pose turned to face the sensor and turned
+// to face the way the person walks; the best fit stays, the last frame's
+// unless another fits clearly better.
+void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
+  Point3 fromLast[JOINT_COUNT];
+  const Point3* best = nullptr;
+  float lastCost = 0, bestCost = 0;
+  if (previous != nullptr) {
+    std::copy(previous, previous + JOINT_COUNT, fromLast);
+    lastCost = model_.fit(fromLast, track.joints, tall, FIT_STEPS);
+    best = fromLast;
+  }
+  const bool recheck = ++track.framesSinceStart >= RESTART_FRAMES;
+  if (best == nullptr || recheck || lastCost > RESTART_COST_RATIO * track.usualCost) {
+    track.framesSinceStart = 0;
+    const Point3 found = track.joints[JOINT_HIP_CENTER];
+    const Point3 toSensor = {-found.x, -found.y, -found.z};
+    const Point3 travel = track.travel;
+    const bool walking = std::sqrt(travel.x * travel.x + travel.z * travel.z) > WALKING_M_PER_FRAME;
+    Point3 tries[3][JOINT_COUNT];
+    const Point3* fresh = nullptr;
+    for (int t = 0; t < (walking ? 3 : 2); ++t) {
+      std::copy(track.joints, track.joints + JOINT_COUNT, tries[t]);
+      if (t > 0) BodyModel::turnToFace(tries[t], tall, t == 1 ? toSensor : travel);
+      const float cost = model_.fit(tries[t], track.joints, tall, FIT_STEPS);
+      if (fresh == nullptr || cost < bestCost) {
+        fresh = tries[t];
+        bestCost = cost;
+      }
+    }
+    if (best == nullptr || lastCost > bestCost * LAST_POSE_PREFERENCE) {
+      best = fresh;
+      lastCost = bestCost;
+    }
+    std::copy(best, best + JOINT_COUNT, track.joints);
+  } else {
+    std::copy(best, best + JOINT_COUNT, track.joints);
+  }
+  track.usualCost = track.usualCost > 0 ? track.usualCost + (lastCost - track.usualCost) * USUAL_COST_RATE : lastCost;
+  if (previous != nullptr) {
+    const Point3 hip = track.joints[JOINT_HIP_CENTER];
+    const Point3 moved = {hip.x - previous[JOINT_HIP_CENTER].x, 0, hip.z - previous[JOINT_HIP_CENTER].z};
+    track.travel = {track.travel.x + (moved.x - track.travel.x) * TRAVEL_RATE, 0,
+                    track.travel.z + (moved.z - track.travel.z) * TRAVEL_RATE};
+  }
 }
 
 // Ends near the floor are feet, the others hands; each pair keeps its sides

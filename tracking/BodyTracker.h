@@ -1,16 +1,18 @@
 #pragma once
 // Skeletons of the players in depth frames: for each player label a record of
-// 20 joints in skeleton space (Skeleton.h). Head, hands and feet are the
-// points of the body's surface farthest from the torso along the surface;
-// elbows, wrists, knees and ankles lie on the surface paths from them back to
-// the torso; the trunk follows the silhouette, scaled by the person's height.
-// Every joint is pushed behind the seen surface by the thickness of its body
-// part. A player keeps its record and tracking id while its label stays in
-// the frames; a label that disappears frees its record. Reports nothing;
-// allocates only while frames grow.
+// 20 joints in skeleton space (Skeleton.h). An articulated body model
+// (BodyModel.h) is fitted to the player's surface points every frame, starting
+// from the last frame's pose and from a fresh pose found on the surface: head,
+// hands and feet are the points of the body's surface farthest from the torso
+// along the surface; elbows, wrists, knees and ankles lie on the surface paths
+// from them back to the torso; the trunk follows the silhouette, scaled by the
+// person's height. The better fit is kept. A player keeps its record and
+// tracking id while its label stays in the frames; a label that disappears
+// frees its record. Reports nothing; allocates only while frames grow.
 #include <cstdint>
 #include <vector>
 
+#include "tracking/BodyModel.h"
 #include "tracking/GeodesicGraph.h"
 #include "tracking/Skeleton.h"
 
@@ -42,6 +44,12 @@ private:
     bool active = false;
     uint32_t id = 0;
     float tall = 0;  // metres; 0 until measured
+    static constexpr int HEIGHTS = 60;
+    float heights[HEIGHTS] = {};  // the last heights measured, in turn
+    int heightCount = 0;
+    Point3 travel = {};  // the hip centre's smoothed move a frame, level
+    float usualCost = 0;  // of the model's fits, smoothed
+    int framesSinceStart = 0;  // since the fresh starts were last tried
     Point3 joints[JOINT_COUNT] = {};
     int32_t states[JOINT_COUNT] = {};
   };
@@ -58,7 +66,10 @@ private:
 
   Track tracks_[MAX_PLAYERS + 1];
   uint32_t nextId_ = 1;
+  void fitModel(const Point3* previous, float tall, Track& track);
+
   GeodesicGraph graph_;
+  BodyModel model_;
   std::vector<float> scratch_;
 };
 

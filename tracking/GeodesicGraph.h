@@ -21,6 +21,7 @@ public:
   bool build(const uint16_t* depthMm, const uint8_t* labels, int width, int height, int player, int step, int top,
              int bottom, int minNodes);
   int nodeCount() const { return static_cast<int>(points_.size()); }
+  int step() const { return step_; }
   const Point3& point(int node) const { return points_[node]; }
   // The node nearest (in the picture) to a point, -1 when there is none.
   int nearestNode(const Point3& p) const;

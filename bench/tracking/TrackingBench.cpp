@@ -14,7 +14,9 @@
 // 131_02.bvh and 131_03.bvh of tracking/synth/captures and Boxing_Toes.bvh of
 // Debian's assimp-testmodels, and every body made from a seed at or above
 // HELD_OUT_SEEDS. Free for tuning: 131_01, 01_01, 01_03, random and scripted
-// poses, bodies from seeds below HELD_OUT_SEEDS.
+// poses, bodies from seeds below HELD_OUT_SEEDS. With --tuning the same runs
+// take the tuning captures and bodies from TUNING_SEEDS instead, so a change
+// is judged there first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -31,20 +33,23 @@ using namespace vemotrack;
 namespace {
 
 constexpr uint64_t HELD_OUT_SEEDS = 900000;
+constexpr uint64_t TUNING_SEEDS = 1000;
 constexpr int RUNS_PER_CAPTURE = 3;
 constexpr int MAX_FRAMES = 450;  // 15 s of a capture
 constexpr double FRAME_PERIOD_MS = 1000.0 / 30;
 
-std::vector<std::string> heldOutCaptures() {
+std::vector<std::string> readableCaptures(bool tuning) {
+  const std::string repo = VEMO_SOURCE_DIR "/tracking/synth/captures/", assimp = "/usr/share/assimp/models/BVH/";
+  const std::vector<std::string> all =
+      tuning ? std::vector<std::string>{repo + "131_01.bvh", assimp + "01_01.bvh", assimp + "01_03.bvh"}
+             : std::vector<std::string>{repo + "131_02.bvh", repo + "131_03.bvh", assimp + "Boxing_Toes.bvh"};
   std::vector<std::string> found;
-  const std::string repo = VEMO_SOURCE_DIR "/tracking/synth/captures/";
-  for (const std::string& p : {repo + "131_02.bvh", repo + "131_03.bvh",
-                              std::string("/usr/share/assimp/models/BVH/Boxing_Toes.bvh")})
+  for (const std::string& p : all)
     if (access(p.c_str(), R_OK) == 0) found.push_back(p);
   return found;
 }
 
-ScenePlan heldOutPlan(const std::string& capture, uint64_t seed, double seconds) {
+ScenePlan benchPlan(const std::string& capture, uint64_t seed, double seconds) {
   Rng rng(seed);
   ScenePlan plan;
   plan.seed = seed;
@@ -108,17 +113,18 @@ struct StoredFrame {
 };
 std::vector<StoredFrame> stored;
 
-void evaluate() {
-  const std::vector<std::string> captures = heldOutCaptures();
+void evaluate(bool tuning) {
+  const std::vector<std::string> captures = readableCaptures(tuning);
   ScoreCounts total, totalInView, floorTotal, floorInView;
   std::vector<double> msPerPerson;
   std::vector<std::string> rows;
   TrackingRun::Filter filter;
   filter.nearest = 1.2;
   filter.farthest = 4.0;
-  printHeader("Held-out captures and bodies, one person, hip centre 1.2-4 m (all frames)");
+  printHeader(tuning ? "Tuning captures and bodies, one person, hip centre 1.2-4 m (all frames)"
+                     : "Held-out captures and bodies, one person, hip centre 1.2-4 m (all frames)");
   std::vector<std::pair<std::string, std::pair<ScoreCounts, ScoreCounts>>> inView;
-  uint64_t seed = HELD_OUT_SEEDS;
+  uint64_t seed = tuning ? TUNING_SEEDS : HELD_OUT_SEEDS;
   for (const std::string& capture : captures) {
     std::string problem;
     std::unique_ptr<CaptureMotion> probe = CaptureMotion::load(capture, limbsOf(BodyShape()), problem);
@@ -127,7 +133,7 @@ void evaluate() {
       continue;
     }
     for (int r = 0; r < RUNS_PER_CAPTURE; ++r, ++seed) {
-      const ScenePlan plan = heldOutPlan(capture, seed, probe->duration());
+      const ScenePlan plan = benchPlan(capture, seed, probe->duration());
       TrackingRun run;
       if (!run.open(plan, problem)) {
         std::printf("%s\n", problem.c_str());
@@ -193,7 +199,7 @@ BENCHMARK(BM_TrackHeldOutFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  evaluate();
+  evaluate(argc > 1 && std::string(argv[1]) == "--tuning");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

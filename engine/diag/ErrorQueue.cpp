@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 #include "engine/diag/ErrorBrowser.h"
 
@@ -26,6 +27,8 @@ struct ErrorQueue {
   }
 };
 
+vemo_ErrorFileScope* innermostScope = nullptr;
+
 ErrorQueue& queue() {
   static ErrorQueue theQueue;
   return theQueue;
@@ -34,6 +37,7 @@ ErrorQueue& queue() {
 bool printsAtOnce(vemo_ErrorMode mode) { return mode >= 1 && mode <= 9 && (mode & 1); }
 
 void push(vemo_ErrorRecord record) {
+  vemo_ErrorFileScope::annotate(record);
   ErrorQueue& q = queue();
   if (q.mode == ERROR_MODE_DROP) return;
   q.records.push_back(std::move(record));
@@ -65,6 +69,25 @@ void writeLine(FILE* stream, const std::string& text) {
 }
 
 }  // namespace
+
+vemo_ErrorFileScope::vemo_ErrorFileScope(std::string fileName)
+    : fileName_(std::move(fileName)), outer_(innermostScope) {
+  innermostScope = this;
+}
+
+vemo_ErrorFileScope::~vemo_ErrorFileScope() { innermostScope = outer_; }
+
+void vemo_ErrorFileScope::annotate(vemo_ErrorRecord& record) {
+  vemo_ErrorFileScope* scope = innermostScope;
+  if (!scope) return;
+  if (scope->firstReport_.empty())
+    scope->firstReport_ =
+        !record.header ? record.message
+        : record.message.empty()
+            ? record.className + "::" + record.methodName + " code " + std::to_string(record.errorCode)
+            : record.className + "::" + record.methodName + ": " + record.message;
+  record.message = record.message.empty() ? scope->fileName_ : scope->fileName_ + ": " + record.message;
+}
 
 void reportError(const char* className, const char* methodName, int32_t code, const char* message) {
   push(headed(className, methodName, code, message));

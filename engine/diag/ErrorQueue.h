@@ -35,6 +35,32 @@ void reportMessageF(const char* format, ...) VEMO_PRINTF_FORMAT(1, 2);
 // At most 1023 characters; longer output is cut.
 std::string formatString(const char* format, ...) VEMO_PRINTF_FORMAT(1, 2);
 
+// While one lives, every record reported names the file being read or
+// written (its message begins with "<file>: ", or is the name when it was
+// empty), and the first one is kept,
+// whatever the mode, so a failed load can say what went wrong inside it.
+// Scopes nest; the innermost names the file.
+class vemo_ErrorFileScope {
+public:
+  explicit vemo_ErrorFileScope(std::string fileName);
+  ~vemo_ErrorFileScope();
+  vemo_ErrorFileScope(const vemo_ErrorFileScope&) = delete;
+  vemo_ErrorFileScope& operator=(const vemo_ErrorFileScope&) = delete;
+
+  // "class::method: message" of the first record reported, without the file's
+  // name; empty when none was.
+  const std::string& getFirstReport() const { return firstReport_; }
+
+  // The queue's hook: prefixes the record's message with the innermost
+  // scope's file and keeps it as that scope's first report.
+  static void annotate(vemo_ErrorRecord& record);
+
+private:
+  std::string fileName_;
+  std::string firstReport_;
+  vemo_ErrorFileScope* outer_;
+};
+
 void setErrorMode(vemo_ErrorMode mode);
 vemo_ErrorMode getErrorMode();
 bool setErrorFile(const char* fileName);

@@ -1,7 +1,7 @@
 #include "engine/file/DXFOut.h"
 
 #include <cstdio>
-#include <memory>
+#include <string>
 
 #include "engine/file/ShapeFaces.h"
 
@@ -14,20 +14,23 @@ void writeCorner(FILE* f, int k, const vemo_Vector& p) {
 vemo_DXFOut::~vemo_DXFOut() = default;
 
 bool vemo_DXFOut::writeDXFFile(const std::string& fileName, bool triFlag) {
-  if (!solid && !faceSet) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "w"), std::fclose);
+  if (!solid && !faceSet) return fail("neither a face set nor a solid to write");
+  vemo_FilePtr file = openOutput(fileName, "w");
   if (!file) return false;
   FILE* f = file.get();
   vemo_ShapeFaces shape;
   shape.collect(solid, faceSet);
   std::fputs(" 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Velmoro ToolKit\n", f);
-  for (const std::vector<int>& face : shape.faces) {
-    if (face.size() != 3 && face.size() != 4) return false;
+  for (size_t i = 0; i < shape.faces.size(); ++i) {
+    const std::vector<int>& face = shape.faces[i];
+    if (face.size() != 3 && face.size() != 4)
+      return fail("face " + std::to_string(i + 1) + " has " + std::to_string(face.size()) +
+                  " corners; a 3DFACE takes 3 or 4");
     std::fputs(" 0\n3DFACE\n 8\nlayer1\n", f);
     for (size_t k = 0; k < face.size(); ++k)
       writeCorner(f, static_cast<int>(k), shape.positions[static_cast<size_t>(face[k])]);
     if (face.size() == 3 && !triFlag) writeCorner(f, 3, shape.positions[static_cast<size_t>(face[2])]);
   }
   std::fputs(" 0\nENDSEC\n 0\nEOF\n", f);
-  return true;
+  return finishOutput(file, fileName);
 }

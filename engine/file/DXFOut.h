@@ -4,10 +4,12 @@
 // has other than three or four vertices; a partly written file stays.
 #include <string>
 
+#include "engine/file/WriterBase.h"
+
 class vemo_IndexFaceSet;
 class vemo_Solid;
 
-class vemo_DXFOut {
+class vemo_DXFOut : public vemo_WriterBase {
 public:
   explicit vemo_DXFOut(vemo_Solid* s) : solid(s) {}
   explicit vemo_DXFOut(vemo_IndexFaceSet* f) : faceSet(f) {}

@@ -32,21 +32,21 @@ void writeLines(FILE* f, const char* indent, const std::vector<std::string>& lin
 vemo_MQOOut::~vemo_MQOOut() = default;
 
 bool vemo_MQOOut::writeMQOFile(const std::string& fileName) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "w"), std::fclose);
+  vemo_FilePtr file = openOutput(fileName, "w");
   if (!file) return false;
   vertexIndex.clear();
   materialLines.clear();
   vertexLines.clear();
   faceLines.clear();
   if (solid) {
-    if (!solid->hasDataBase()) return false;
+    if (!solid->hasDataBase()) return fail("the solid has no element store");
     buildMaterialLines(*solid);
     buildSolidLines();
   } else if (faceSet) {
     buildMaterialLines(*faceSet);
     buildFaceSetLines();
   } else {
-    return false;
+    return fail("neither a face set nor a solid to write");
   }
 
   FILE* f = file.get();
@@ -61,7 +61,7 @@ bool vemo_MQOOut::writeMQOFile(const std::string& fileName) {
   std::fprintf(f, "\t}\n\tface %d {\n", static_cast<int>(faceLines.size()));
   writeLines(f, "\t\t", faceLines);
   std::fputs("\t}\n}\nEof\n", f);
-  return true;
+  return finishOutput(file, fileName);
 }
 
 void vemo_MQOOut::buildMaterialLines(vemo_Shape& shape) {

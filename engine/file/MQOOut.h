@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "engine/file/WriterBase.h"
 #include <vector>
 
 class vemo_IndexFaceSet;
 class vemo_Solid;
 class vemo_Shape;
 
-class vemo_MQOOut {
+class vemo_MQOOut : public vemo_WriterBase {
 public:
   vemo_MQOOut() = default;
   explicit vemo_MQOOut(vemo_Solid* s) : solid(s) {}

@@ -1,6 +1,7 @@
 // The shapes' PLY operations: a polygon shape reads and writes faces, a point
 // set the vertices and their colours.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/file/PLYOut.h"
@@ -15,12 +16,18 @@ bool vemo_ParserData::loadPLY(std::string fileName) {
   parser.setTarget(this);
   // The solid takes polygons of any size; the face set only triangles or quadrilaterals.
   parser.setTriangulate(dynamic_cast<vemo_IndexFaceSet*>(this) != nullptr);
-  return runLoad("loadPLY", fileName, [&] { return parser.readPLYFile(fileName); });
+  return loadFile("loadPLY", fileName, parser, [&] { return parser.readPLYFile(fileName); });
 }
 
 bool vemo_ParserData::savePLY(std::string fileName, int format) {
-  if (auto* solid = dynamic_cast<vemo_Solid*>(this)) return vemo_PLYOut(solid).writePLYFile(fileName, format);
-  return vemo_PLYOut(dynamic_cast<vemo_IndexFaceSet*>(this)).writePLYFile(fileName, format);
+  return trackFile(fileName, [&](std::string& reason) {
+    auto* solid = dynamic_cast<vemo_Solid*>(this);
+    if (solid ? vemo_PLYOut(solid).writePLYFile(fileName, format)
+              : vemo_PLYOut(dynamic_cast<vemo_IndexFaceSet*>(this)).writePLYFile(fileName, format))
+      return true;
+    reason = "cannot write " + fileName + " as PLY format " + std::to_string(format);
+    return false;
+  });
 }
 
 bool vemo_Point::loadPLY(const std::string& fileName) { return vemo_PLYParser().readPLYPoints(fileName, *this); }

@@ -2,7 +2,10 @@
 // solid alike: the readers fill any vemo_ParserData through its builds, the
 // writers take the face set or the solid behind it.
 #include <cstdint>
+#include <functional>
+#include <string>
 
+#include "engine/diag/ErrorQueue.h"
 #include "engine/file/D3DXParser.h"
 #include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
@@ -21,11 +24,22 @@
 #include "engine/solid/Solid.h"
 
 namespace {
-// A writer of the shape; one with neither a solid nor a face set fails to write.
+// A writer of the shape; one with neither a solid nor a face set fails to
+// write.
 template <typename Writer>
 Writer writerFor(vemo_ParserData* shape) {
   if (auto* solid = dynamic_cast<vemo_Solid*>(shape)) return Writer(solid);
   return Writer(dynamic_cast<vemo_IndexFaceSet*>(shape));
+}
+
+// Runs write and hands on its result with the writer's reason.
+template <typename Write>
+std::function<bool(std::string&)> writing(const vemo_WriterBase& writer, Write write) {
+  return [&writer, write](std::string& reason) {
+    const bool ok = write();
+    reason = writer.getFailure();
+    return ok;
+  };
 }
 
 void prepareMQO(vemo_MQOParser& parser, vemo_ParserData* target, int splitSeams, int materialFlag) {
@@ -38,61 +52,90 @@ void prepareMQO(vemo_MQOParser& parser, vemo_ParserData* target, int splitSeams,
 bool vemo_ParserData::loadSMF(std::string fileName) {
   vemo_SMFParser parser;
   parser.setTarget(this);
-  return runLoad("loadSMF", fileName, [&] { return parser.readSMFFile(fileName); });
+  return loadFile("loadSMF", fileName, parser, [&] { return parser.readSMFFile(fileName); });
 }
 bool vemo_ParserData::loadVRML(std::string fileName, bool materialFlag, bool mergeFlag) {
   vemo_VRMLParser parser;
   parser.setTarget(this);
-  return runLoad("loadVRML", fileName, [&] { return parser.readVRMLFile(fileName, materialFlag, mergeFlag); });
+  return loadFile("loadVRML", fileName, parser, [&] { return parser.readVRMLFile(fileName, materialFlag, mergeFlag); });
 }
 bool vemo_ParserData::loadSTL(std::string fileName, bool mergeFlag, double) {
   vemo_STLParser parser;
   parser.setTarget(this);
-  return runLoad("loadSTL", fileName, [&] { return parser.readSTLFile(fileName, mergeFlag); });
+  return loadFile("loadSTL", fileName, parser, [&] { return parser.readSTLFile(fileName, mergeFlag); });
 }
 bool vemo_ParserData::loadHRC(std::string fileName) {
   vemo_HRCParser parser;
   parser.setTarget(this);
-  return runLoad("loadHRC", fileName, [&] { return parser.readHRCFile(fileName); });
+  return loadFile("loadHRC", fileName, parser, [&] { return parser.readHRCFile(fileName); });
 }
 bool vemo_ParserData::loadRDS(std::string fileName, bool mergeFlag) {
   vemo_RDSParser parser;
   parser.setTarget(this);
-  return runLoad("loadRDS", fileName, [&] { return parser.readRDSFile(fileName, mergeFlag); });
+  return loadFile("loadRDS", fileName, parser, [&] { return parser.readRDSFile(fileName, mergeFlag); });
 }
 bool vemo_ParserData::loadDXF(std::string fileName, bool mergeFlag) {
   vemo_DXFParser parser;
   parser.setTarget(this);
-  return runLoad("loadDXF", fileName, [&] { return parser.readDXFFile(fileName, mergeFlag); });
+  return loadFile("loadDXF", fileName, parser, [&] { return parser.readDXFFile(fileName, mergeFlag); });
 }
 bool vemo_ParserData::loadMQO(std::string fileName, std::string objectName, int buildFlag, int splitSeams,
                               int materialFlag) {
   vemo_MQOParser parser;
   prepareMQO(parser, this, splitSeams, materialFlag);
-  return runLoad("loadMQO", fileName, [&] { return parser.readMQOFile(fileName, objectName, -1, buildFlag); });
+  return loadFile("loadMQO", fileName, parser, [&] { return parser.readMQOFile(fileName, objectName, -1, buildFlag); });
 }
 bool vemo_ParserData::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
                                bool triFlag) {
-  return writerFor<vemo_VRMLOut>(this).writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
+  vemo_VRMLOut writer = writerFor<vemo_VRMLOut>(this);
+  return trackFile(fileName, writing(writer, [&] {
+                     return writer.writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
+                   }));
 }
 bool vemo_ParserData::saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) {
-  return writerFor<vemo_VRMLOut>(this).writeVRMLFile(fileName, material, triFlag);
+  vemo_VRMLOut writer = writerFor<vemo_VRMLOut>(this);
+  return trackFile(fileName, writing(writer, [&] { return writer.writeVRMLFile(fileName, material, triFlag); }));
 }
-bool vemo_ParserData::saveSTL(std::string fileName) { return writerFor<vemo_STLOut>(this).writeSTLFile(fileName); }
+bool vemo_ParserData::saveSTL(std::string fileName) { return saveSTL(fileName, false); }
 bool vemo_ParserData::saveSTL(std::string fileName, bool binaryFlag) {
   vemo_STLOut writer = writerFor<vemo_STLOut>(this);
-  return binaryFlag ? writer.writeBinarySTLFile(fileName) : writer.writeSTLFile(fileName);
+  return trackFile(fileName, writing(writer, [&] {
+                     return binaryFlag ? writer.writeBinarySTLFile(fileName) : writer.writeSTLFile(fileName);
+                   }));
 }
 bool vemo_ParserData::saveDXF(std::string fileName, bool triFlag) {
-  return writerFor<vemo_DXFOut>(this).writeDXFFile(fileName, triFlag);
+  vemo_DXFOut writer = writerFor<vemo_DXFOut>(this);
+  return trackFile(fileName, writing(writer, [&] { return writer.writeDXFFile(fileName, triFlag); }));
+}
+bool vemo_ParserData::trackFile(const std::string& fileName, const std::function<bool(std::string& reason)>& run) {
+  vemo_ErrorFileScope scope(fileName);
+  std::string reason;
+  if (run(reason)) {
+    lastFailure_.clear();
+    return true;
+  }
+  if (reason.empty()) reason = scope.getFirstReport();
+  else if (!scope.getFirstReport().empty()) reason += " (" + scope.getFirstReport() + ")";
+  if (reason.empty()) reason = "refused without a reason";
+  // A reason that already names the file (cannot open x) gets no second name.
+  lastFailure_ = reason.find(fileName) == std::string::npos ? fileName + ": " + reason : reason;
+  return false;
+}
+bool vemo_ParserData::loadFile(const char* method, const std::string& fileName, const vemo_ParserBase& reader,
+                               const std::function<bool()>& read) {
+  return trackFile(fileName, [&](std::string& reason) {
+    const bool ok = runLoad(method, fileName, read);
+    reason = reader.getFailure();
+    return ok;
+  });
 }
 
 bool vemo_IndexFaceSet::loadD3DX(std::string fileName, std::string objectName, int option) {
   vemo_D3DXParser parser;
   parser.setTarget(this);
   parser.setAnimation(getOwnAnimation());
-  return parser.ReadData(fileName, objectName, option);
+  return loadFile("loadD3DX", fileName, parser, [&] { return parser.ReadData(fileName, objectName, option); });
 }
 bool vemo_IndexFaceSet::loadMQOData(const char* text, size_t size, std::string objectName, int materialFilter,
                                     int buildFlag, int splitSeams, int materialFlag) {
@@ -100,11 +143,17 @@ bool vemo_IndexFaceSet::loadMQOData(const char* text, size_t size, std::string o
   prepareMQO(parser, this, splitSeams, materialFlag);
   return parser.readMQOData(text, size, objectName, materialFilter, buildFlag);
 }
-bool vemo_IndexFaceSet::saveMQO(std::string fileName) { return vemo_MQOOut(this).writeMQOFile(fileName); }
+bool vemo_IndexFaceSet::saveMQO(std::string fileName) {
+  vemo_MQOOut writer(this);
+  return trackFile(fileName, writing(writer, [&] { return writer.writeMQOFile(fileName); }));
+}
 
 bool vemo_Solid::loadSRF(std::string fileName) {
   vemo_SRFParser parser;
   parser.setTarget(this);
-  return runLoad("loadSRF", fileName, [&] { return parser.readSRFFile(fileName); });
+  return loadFile("loadSRF", fileName, parser, [&] { return parser.readSRFFile(fileName); });
 }
-bool vemo_Solid::saveMQO(std::string fileName) { return vemo_MQOOut(this).writeMQOFile(fileName); }
+bool vemo_Solid::saveMQO(std::string fileName) {
+  vemo_MQOOut writer(this);
+  return trackFile(fileName, writing(writer, [&] { return writer.writeMQOFile(fileName); }));
+}

@@ -8,8 +8,6 @@
 #include "engine/file/ShapeFaces.h"
 
 namespace {
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 // The normal of face i: a solid loop's own, or for a face set the normalised
 // (p1 - p0) x (p2 - p1) of its first three corners. False when a loop has none.
 bool faceNormal(vemo_ShapeFaces& shape, bool isSolid, size_t i, vemo_Vector& normal) {
@@ -68,8 +66,8 @@ vemo_STLOut::~vemo_STLOut() = default;
 
 bool vemo_STLOut::writeSTLFile(const std::string& fileName) {
   vemo_ShapeFaces shape;
-  if (!solid && !faceSet) return false;
-  FilePtr file(std::fopen(fileName.c_str(), "w"), std::fclose);
+  if (!solid && !faceSet) return fail("neither a face set nor a solid to write");
+  vemo_FilePtr file = openOutput(fileName, "w");
   if (!file) return false;
   FILE* f = file.get();
   shape.collect(solid, faceSet);
@@ -77,7 +75,7 @@ bool vemo_STLOut::writeSTLFile(const std::string& fileName) {
   for (size_t i = 0; i < shape.faces.size(); ++i) {
     const std::vector<int>& face = shape.faces[i];
     vemo_Vector normal;
-    if (!faceNormal(shape, solid != nullptr, i, normal)) return false;
+    if (!faceNormal(shape, solid != nullptr, i, normal)) return failNormal(i);
     std::fprintf(f, " facet normal %e %e %e\n  outer loop\n", normal.x, normal.y, normal.z);
     for (int v : face) {
       const vemo_Vector& p = shape.positions[static_cast<size_t>(v)];
@@ -86,13 +84,13 @@ bool vemo_STLOut::writeSTLFile(const std::string& fileName) {
     std::fputs("  endloop\n endfacet\n", f);
   }
   std::fputs("endsolid design\n", f);
-  return true;
+  return finishOutput(file, fileName);
 }
 
 bool vemo_STLOut::writeBinarySTLFile(const std::string& fileName) {
   vemo_ShapeFaces shape;
-  if (!solid && !faceSet) return false;
-  FilePtr file(std::fopen(fileName.c_str(), "wb"), std::fclose);
+  if (!solid && !faceSet) return fail("neither a face set nor a solid to write");
+  vemo_FilePtr file = openOutput(fileName, "wb");
   if (!file) return false;
   FILE* f = file.get();
   shape.collect(solid, faceSet);
@@ -102,22 +100,24 @@ bool vemo_STLOut::writeBinarySTLFile(const std::string& fileName) {
     triangles[i] = faceTriangles(shape, solid != nullptr, i);
     count += triangles[i].size() / 3;
   }
-  if (count > UINT32_MAX) return false;
+  if (count > UINT32_MAX) return fail("more than 2^32 - 1 triangles for binary STL");
   // The header must not begin with "solid", or readers take the file for ASCII.
   unsigned char head[84] = {};
   const char title[] = "binary STL written by vemo";
   std::memcpy(head, title, sizeof title - 1);
   putLittle(head + 80, static_cast<uint32_t>(count));
-  if (std::fwrite(head, 1, sizeof head, f) != sizeof head) return false;
+  if (std::fwrite(head, 1, sizeof head, f) != sizeof head) return finishOutput(file, fileName);
   for (size_t i = 0; i < shape.faces.size(); ++i) {
     vemo_Vector normal;
-    if (!faceNormal(shape, solid != nullptr, i, normal)) return false;
+    if (!faceNormal(shape, solid != nullptr, i, normal)) return failNormal(i);
     const std::vector<int>& t = triangles[i];
     for (size_t k = 0; k + 2 < t.size(); k += 3) {
       const vemo_Vector* corners[3] = {&shape.positions[size_t(t[k])], &shape.positions[size_t(t[k + 1])],
                                        &shape.positions[size_t(t[k + 2])]};
-      if (!putFacet(f, normal, corners)) return false;
+      if (!putFacet(f, normal, corners)) return finishOutput(file, fileName);
     }
   }
-  return std::fflush(f) == 0;
+  return finishOutput(file, fileName);
 }
+
+bool vemo_STLOut::failNormal(size_t face) { return fail("face " + std::to_string(face + 1) + " has no normal"); }

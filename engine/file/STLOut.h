@@ -4,12 +4,15 @@
 // has no normal (the loop reports that itself); a partly written file stays.
 // Binary STL holds triangles only: a face set's quad becomes two triangles,
 // a solid loop of more than three vertices the triangles of its tesselation.
+#include <cstddef>
 #include <string>
+
+#include "engine/file/WriterBase.h"
 
 class vemo_IndexFaceSet;
 class vemo_Solid;
 
-class vemo_STLOut {
+class vemo_STLOut : public vemo_WriterBase {
 public:
   explicit vemo_STLOut(vemo_Solid* s) : solid(s) {}
   explicit vemo_STLOut(vemo_IndexFaceSet* f) : faceSet(f) {}
@@ -19,6 +22,8 @@ public:
   bool writeBinarySTLFile(const std::string& fileName);
 
 private:
+  bool failNormal(size_t face);
+
   vemo_Solid* solid = nullptr;
   vemo_IndexFaceSet* faceSet = nullptr;
 };

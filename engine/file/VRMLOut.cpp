@@ -1,7 +1,7 @@
 #include "engine/file/VRMLOut.h"
 
 #include <cstdio>
-#include <memory>
+#include <string>
 
 #include "engine/file/ShapeFaces.h"
 #include "engine/shape/Material.h"
@@ -56,8 +56,8 @@ bool vemo_VRMLOut::writeVRMLFile(const std::string& fileName, const std::vector<
 bool vemo_VRMLOut::write(const std::string& fileName, const std::vector<double>* keyTimes,
                          const std::vector<vemo_Vector>* keyPositions, const vemo_Material* material,
                          bool triFlag) {
-  if (!solid && !faceSet) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "w"), std::fclose);
+  if (!solid && !faceSet) return fail("neither a face set nor a solid to write");
+  vemo_FilePtr file = openOutput(fileName, "w");
   if (!file) return false;
   FILE* f = file.get();
   vemo_ShapeFaces shape;
@@ -91,5 +91,5 @@ bool vemo_VRMLOut::write(const std::string& fileName, const std::vector<double>*
   if (animated) std::fputs("\t\tDEF TS TimeSensor {\n\t\t\tcycleInterval 5.0\n\t\t\tloop TRUE\n\t\t}\n", f);
   std::fputs("\t]\n}\n", f);
   if (animated) std::fputs("ROUTE CI.value_changed TO C.point\nROUTE TS.fraction_changed TO CI.set_fraction\n", f);
-  return true;
+  return finishOutput(file, fileName);
 }

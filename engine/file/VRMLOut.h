@@ -3,6 +3,8 @@
 // face set, optionally with a material and a coordinate animation. Fails
 // when there is no shape or the file cannot be opened.
 #include <string>
+
+#include "engine/file/WriterBase.h"
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -11,7 +13,7 @@ class vemo_IndexFaceSet;
 class vemo_Material;
 class vemo_Solid;
 
-class vemo_VRMLOut {
+class vemo_VRMLOut : public vemo_WriterBase {
 public:
   explicit vemo_VRMLOut(vemo_Solid* s) : solid(s) {}
   explicit vemo_VRMLOut(vemo_IndexFaceSet* f) : faceSet(f) {}

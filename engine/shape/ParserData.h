@@ -11,6 +11,7 @@
 
 #include "engine/shape/Shape.h"
 
+class vemo_ParserBase;
 class vemo_Vector;
 
 // A reader's faces in flat arrays, so a file of millions of faces costs a few
@@ -67,7 +68,24 @@ public:
   // builds differently while it loads a file (the solid) wraps it.
   virtual bool runLoad(const char* method, const std::string& fileName, const std::function<bool()>& read);
 
+  // Why the last load or save of a file failed, beginning with the file's
+  // name and, for a refused line, its number ("part.stl: line 12: endloop
+  // without outer loop"); empty after one that succeeded.
+  const std::string& getLastFailure() const { return lastFailure_; }
+
 protected:
+  // Every load and save of a file runs through trackFile: the error-queue
+  // records it makes name the file, and getLastFailure gets its outcome. run
+  // gives the reason with its false; without one, the first record reported
+  // meanwhile says why.
+  bool trackFile(const std::string& fileName, const std::function<bool(std::string& reason)>& run);
+  // A load through runLoad with the reader's getFailure as the reason.
+  bool loadFile(const char* method, const std::string& fileName, const vemo_ParserBase& reader,
+                const std::function<bool()>& read);
+
   vemo_ParserData(const vemo_ParserData& other) = default;
   vemo_ParserData& operator=(const vemo_ParserData& other) = default;
+
+private:
+  std::string lastFailure_;
 };

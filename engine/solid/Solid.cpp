@@ -62,7 +62,7 @@ bool vemo_Solid::buildFromIndexFaces(const std::vector<vemo_Vector>& vertices,
 
 void vemo_Solid::clearData() { clearAllData(); }
 
-bool vemo_Solid::runLoad(const char* method, const std::string& fileName, const std::function<bool()>& read) {
+bool vemo_Solid::runLoad(const char* method, const std::string&, const std::function<bool()>& read) {
   loadRepairs_ = vemo_BuildRepairs();
   if (strictLoad_) return read();
   loading_ = true;
@@ -71,9 +71,9 @@ bool vemo_Solid::runLoad(const char* method, const std::string& fileName, const 
   if (loadRepairs_.any())
     reportError("vemo_Solid", method, 1,
                 formatString("%d degenerate faces skipped, %d vertices split, %d faces skipped on non-manifold "
-                             "edges in %s",
+                             "edges",
                              loadRepairs_.degenerateFaces, loadRepairs_.splitVertices,
-                             loadRepairs_.nonManifoldFaces, fileName.c_str()));
+                             loadRepairs_.nonManifoldFaces));
   return ok;
 }
 

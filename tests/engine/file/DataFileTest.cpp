@@ -420,7 +420,7 @@ TEST(DataFile, DamagedFileLeavesTheSolidEmpty) {
   s.buildBlock(1, 2, 3);
   ErrorCapture capture;
   EXPECT_FALSE(s.readData(path, true));
-  EXPECT_TRUE(onlyError(capture, "vemo_FileInput", "GetElem", 2, "VertexData Error"));
+  EXPECT_TRUE(onlyError(capture, "vemo_FileInput", "GetElem", 2, path + ": VertexData Error"));
   EXPECT_EQ(s.countVertices(), 0);
   EXPECT_TRUE(s.getVertexList().empty());
   EXPECT_TRUE(s.getLoopList().empty());

@@ -159,7 +159,7 @@ TEST_F(SolidModelsTest, EveryModelLoadsRepairedAndAgreesWithOpenMesh) {
     const std::vector<vemo_ErrorRecord> reports = errors.take();
     ASSERT_EQ(reports.size(), repairs.any() ? 1u : 0u) << model.file;
     if (repairs.any()) {
-      EXPECT_NE(reports[0].message.find(" in " + path), std::string::npos) << reports[0].message;
+      EXPECT_EQ(reports[0].message.rfind(path + ": ", 0), 0u) << reports[0].message;
     }
     EXPECT_TRUE(solid.getDataBase()->Check()) << model.file;
     // assimp does not read every file raw (Wuson.wrl); the reader's count stands then.
@@ -197,8 +197,9 @@ TEST_F(SolidModelsTest, StrictLoadsRefuseWhatNeedsRepair) {
   EXPECT_EQ(reports[0].methodName, "DefineNewEH");
   EXPECT_EQ(reports[0].errorCode, 2);
   EXPECT_EQ(solid.countVertices(), 0);
-  EXPECT_FALSE(solid.loadSTL(MODELS + "STL/sphereWithHole.stl", true, 0.0));
-  EXPECT_TRUE(onlyError(errors, "vemo_IFSetHandle", "SearchUndefLoop", 1, "Half Edge Count Error."));
+  const std::string withHole = MODELS + "STL/sphereWithHole.stl";
+  EXPECT_FALSE(solid.loadSTL(withHole, true, 0.0));
+  EXPECT_TRUE(onlyError(errors, "vemo_IFSetHandle", "SearchUndefLoop", 1, withHole + ": Half Edge Count Error."));
 }
 
 TEST_F(SolidModelsTest, TheBulkBuildEqualsTheElementBuildOnEveryModel) {

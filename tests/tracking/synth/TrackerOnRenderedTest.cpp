@@ -56,8 +56,8 @@ Outcome track(const std::string& scene, uint64_t seed) {
 // On frames with the whole body in view, from a second after the person first
 // shows. The goal everywhere is 90 % of joints within 10 cm and at most 5 % of
 // frames with a joint more than 30 cm off; where the tracker does not reach it
-// yet, the bounds hold what it reached when these tests were written
-// (walking 54 % and 100 %, arms 74 % and 25 %, two persons 82 % and 16 %).
+// yet, the bounds hold a little less than it last reached (walking 84 % and
+// 29 %, arms 74 % and 6 %, two persons 81 % and 14 %).
 struct Expectation {
   const char* scene;
   double within10cm;  // per cent of joints at least
@@ -82,8 +82,8 @@ TEST_P(TrackerOnRendered, JointsFollowTheTruth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TrackerOnRendered,
-                         testing::Values(Expectation{"standing", 90, 5}, Expectation{"walking", 45, 100},
-                                         Expectation{"arms", 65, 35}, Expectation{"two", 72, 25}),
+                         testing::Values(Expectation{"standing", 90, 5}, Expectation{"walking", 78, 40},
+                                         Expectation{"arms", 70, 12}, Expectation{"two", 76, 20}),
                          [](const testing::TestParamInfo<Expectation>& i) { return std::string(i.param.scene); });
 
 TEST(TrackerOnRenderedSequences, APersonWhoLeavesFreesTheRecord) {

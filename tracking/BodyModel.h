@@ -1,0 +1,60 @@
+#pragma once
+// An articulated body made of capsules around the skeleton's joints, fitted
+// to one player's surface points frame by frame. The trunk is one rigid part
+// (hip centre, spine, shoulders, hips); the head hangs from the shoulder
+// centre and each arm and leg is a chain of bones of fixed lengths from its
+// shoulder or hip. Lengths and thicknesses are an average adult's, scaled by
+// the person's height. Each step pulls every capsule towards the seen points
+// nearest to it and pushes it out of space the sensor sees as empty (where a
+// ray passes the capsule and reaches the background behind it); knees bend
+// backwards only. Allocates only while frames grow.
+#include <cstdint>
+#include <vector>
+
+#include "tracking/GeodesicGraph.h"
+#include "tracking/Skeleton.h"
+
+namespace vemotrack {
+
+class BodyModel {
+public:
+  // The player's points come from the graph; the depth picture and labels
+  // tell where the sensor sees past the body.
+  void setFrame(const GeodesicGraph& graph, const uint16_t* depthMm, const uint8_t* labels, int width, int height,
+                int player);
+  // Fits the body of the given height starting from `joints` (all 20, in
+  // skeleton space) and writes the fitted pose back; the trunk's hip and
+  // shoulder centres are held loosely to the anchor's. Returns the fit's
+  // cost: the mean over the points of their squared distance to the body's
+  // surface (capped), plus the empty space the body covers.
+  float fit(Point3* joints, const Point3* anchor, float tall, int iterations);
+
+  // Turns a pose about its trunk's up axis until the chest faces the given
+  // direction (level with the trunk).
+  static void turnToFace(Point3* joints, float tall, const Point3& toward);
+
+private:
+  struct Frame;
+  struct Solver;
+  struct Capsule {
+    Point3 a, b;
+    float radius;
+    int from, to;      // the bone's joints; -1 for the trunk's own
+    float start, end;  // of the bone
+  };
+
+  void makeCapsules(const Frame& frame, float tall);
+  float step(Frame& frame, const Point3* anchor, float tall, bool move);
+  bool freeSpace(const Point3& p, float radius, Point3* push) const;
+
+  std::vector<Point3> points_;
+  std::vector<Capsule> capsules_;
+  // The picture at the graph's grid: per cell the nearest player cell (-1 none).
+  const uint16_t* depthMm_ = nullptr;
+  const uint8_t* labels_ = nullptr;
+  int width_ = 0, height_ = 0, player_ = 0, step_ = 1, gridWidth_ = 0, gridHeight_ = 0;
+  std::vector<int32_t> nearestCell_;
+  std::vector<int32_t> queue_;
+};
+
+}  // namespace vemotrack
