@@ -26,8 +26,10 @@ public:
     auto isSet = [this] { return signalled_; };
     if (timeoutMs == WAIT_FOREVER) {
       changed_.wait(lock, isSet);
-    } else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), isSet)) {
-      return WAIT_TIMED_OUT;
+    } else if (!isSet()) {
+      // A poll (timeout 0) answers without a timed wait: the frame loop polls every step
+      if (timeoutMs == 0) return WAIT_TIMED_OUT;
+      if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), isSet)) return WAIT_TIMED_OUT;
     }
     if (!manualReset_) signalled_ = false;
     return WAIT_SIGNALLED;

@@ -85,7 +85,7 @@ SensorStatus FrameQueue::next(uint32_t timeoutMs, const ImageFrame** frame) {
   if (frame == nullptr) return SENSOR_INVALID_ARGUMENT;
   std::unique_lock<std::mutex> lock(mutex_);
   if (failing_) return SENSOR_FAILED;
-  ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return oldestReady() != nullptr; });
+  if (timeoutMs > 0) ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return oldestReady() != nullptr; });
   Slot* slot = oldestReady();
   if (slot == nullptr) return SENSOR_NO_FRAME;
   slot->state = SlotState::HELD;

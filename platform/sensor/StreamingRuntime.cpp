@@ -113,7 +113,7 @@ public:
     std::unique_lock<std::mutex> lock(mutex_);
     if (!tracking_) return SENSOR_NOT_OPEN;
     if (failing_) return SENSOR_FAILED;
-    skeletonReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return skeletonFresh_; });
+    if (timeoutMs > 0) skeletonReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return skeletonFresh_; });
     if (!skeletonFresh_) return SENSOR_NO_FRAME;
     *frame = skeleton_;
     skeletonFresh_ = false;

@@ -362,3 +362,20 @@ TEST(PLYReader, FacesAcrossTheReadersWindowsReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shape's PLY load that fails keeps the reader's reason after the file's name.
+TEST(PLYReader, TheShapeKeepsWhyItsLoadFailed) {
+  const std::string path = tempPath("cloud.ply");
+  ASSERT_TRUE(writeFile(path, header(XYZ + "end_header\n0 0 0\n1 0 0\n0 1 0\n")));
+  vemo_IndexFaceSet set;
+  EXPECT_FALSE(set.loadPLY(path));
+  EXPECT_EQ(set.getLastFailure(), path + ": no faces: 3 vertices only, a point cloud (a point set reads it)");
+  vemo_Point points;
+  EXPECT_TRUE(points.loadPLY(path));
+  EXPECT_EQ(points.getPointCount(), 3);
+  std::remove(path.c_str());
+}
+
+}  // namespace
