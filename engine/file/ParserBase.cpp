@@ -1,7 +1,6 @@
 #include "engine/file/ParserBase.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,7 +10,8 @@ constexpr size_t MAX_LINE = 65534;
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
 
 bool isWordBoundary(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '{' || c == '}' || c == '[' || c == ']';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '{' || c == '}' || c == '[' ||
+         c == ']';
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -19,54 +19,6 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 bool allOf(std::string_view text, const char* allowed) {
   for (char c : text)
     if (c == '\0' || !std::strchr(allowed, c)) return false;
-  return true;
-}
-
-constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The common number of model files ("-1.234567e+01", "0.5") without the
-// general conversion: with at most 15 significant digits and a power of ten
-// of at most 22 both are exact doubles, so one multiplication or division
-// gives the correctly rounded value. False, for the general conversion, for
-// anything else: more digits, larger exponents, text after the number.
-bool exactDecimal(std::string_view word, double& value) {
-  const char* p = word.data();
-  const char* end = p + word.size();
-  const bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  uint64_t mantissa = 0;
-  int digits = 0, scale = 0;
-  bool any = false;
-  for (; p < end && isDigit(*p); ++p, any = true)
-    if (mantissa != 0 || *p != '0') {
-      mantissa = mantissa * 10 + uint64_t(*p - '0');
-      if (++digits > 15) return false;
-    }
-  if (p < end && *p == '.')
-    for (++p; p < end && isDigit(*p); ++p, any = true) {
-      --scale;
-      if (mantissa != 0 || *p != '0') {
-        mantissa = mantissa * 10 + uint64_t(*p - '0');
-        if (++digits > 15) return false;
-      }
-    }
-  if (!any) return false;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    const bool down = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    if (p == end || !isDigit(*p)) return false;
-    int exponent = 0;
-    for (; p < end && isDigit(*p) && exponent < 1000; ++p) exponent = exponent * 10 + (*p - '0');
-    scale += down ? -exponent : exponent;
-  }
-  if (p != end || scale < -22 || scale > 22) return false;
-  const double m = double(mantissa);
-  value = scale < 0 ? m / POWERS_OF_TEN[-scale] : m * POWERS_OF_TEN[scale];
-  if (negative) value = -value;
   return true;
 }
 
@@ -163,7 +115,8 @@ bool vemo_ParserBase::nextStrippedLine(vemo_TextInput& in, std::string_view& lin
   return true;
 }
 
-bool vemo_ParserBase::getNextWord(vemo_TextInput& in, std::string& line, std::string& word, const std::string& blanks) {
+bool vemo_ParserBase::getNextWord(vemo_TextInput& in, std::string& line, std::string& word,
+                                  const std::string& blanks) {
   word = popWord(line, "");
   trimWord(word);
   while (word.empty()) {
@@ -179,7 +132,6 @@ bool vemo_ParserBase::getNextWord(vemo_TextInput& in, std::string& line, std::st
 double vemo_ParserBase::toDouble(std::string_view word) {
   word = skipBlanks(word);
   double value = 0.0;
-  if (exactDecimal(word, value)) return value;
   const std::from_chars_result r = std::from_chars(word.data(), word.data() + word.size(), value);
   if (r.ec == std::errc::result_out_of_range) return std::strtod(std::string(word).c_str(), nullptr);
   return r.ec == std::errc() ? value : 0.0;
