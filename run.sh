@@ -65,7 +65,10 @@ case "$command" in
     build build-test -DCMAKE_BUILD_TYPE=Debug -DVEMO_SANITIZE=ON -DVEMO_BUILD_BENCH=OFF \
       -DCMAKE_INSTALL_LIBDIR="lib/$(gcc -print-multiarch)"
     # Leaks fail the tests, except FLTK's at the hiding of an OpenGL window.
-    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/cmake/lsan-suppressions.txt:print_suppressions=0}
+    # GCC 12's interceptor of __tls_get_addr now and then takes a library's
+    # dynamic TLS block (Mesa's) for an old glibc header, and the leak check's
+    # tracer then dies with "Tracer caught signal 11" at exit: keep it off.
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/cmake/lsan-suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     with_display ctest --test-dir build-test --output-on-failure -j "$(nproc)"
     ;;

@@ -42,7 +42,7 @@ fi
 # A sanitized build's programs are checked for leaks as engine users would run them.
 suppressions=$prefix/share/vemo/lsan-suppressions.txt
 [ -f "$suppressions" ] || { echo "the LeakSanitizer suppressions were not installed"; exit 1; }
-export LSAN_OPTIONS=suppressions=$suppressions
+export LSAN_OPTIONS=suppressions=$suppressions:intercept_tls_get_addr=0
 
 run_logged "$work/configure.log" cmake -S "$here/consumer" -B "$work/cmake" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix"
