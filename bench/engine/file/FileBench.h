@@ -1,13 +1,15 @@
 #pragma once
 // What the file benchmarks share: the process CPU clock they time with,
-// their generated ASCII STL, a 1000 × 500 grid of quads, two facets each
-// (1,000,000 facets), written to the given path, and the run of one of our
+// their generated STL, a 1000 × 500 grid of quads, two facets each
+// (1,000,000 facets), written as ASCII or binary to the given path, and the run of one of our
 // readers against assimp's on the same file.
 #include <time.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #ifdef VEMO_HAVE_ASSIMP
@@ -24,23 +26,49 @@ inline double cpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The nine coordinates of the grid's facet k (0 or 1) of quad i.
+inline void gridFacet(int i, int k, double c[9]) {
+  const double x = i % 1000 * 0.01, y = i / 1000 * 0.01, d = 0.01;
+  const double z0 = 0.001 * (i % 7), z1 = 0.001 * (i % 5);
+  const double corners[2][9] = {{x, y, z0, x + d, y, z1, x + d, y + d, z0},
+                                {x, y, z0, x + d, y + d, z0, x, y + d, z1}};
+  std::memcpy(c, corners[k], sizeof corners[k]);
+}
+
 inline bool writeGridSTL(const std::string& path, int facets) {
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   std::fputs("solid grid\n", f);
-  for (int i = 0; i < facets / 2; ++i) {
-    const double x = i % 1000 * 0.01, y = i / 1000 * 0.01, d = 0.01;
-    const double z0 = 0.001 * (i % 7), z1 = 0.001 * (i % 5);
-    const double corners[2][9] = {{x, y, z0, x + d, y, z1, x + d, y + d, z0},
-                                  {x, y, z0, x + d, y + d, z0, x, y + d, z1}};
-    for (const double* c : corners)
-      std::fprintf(f,
-                   " facet normal 0 0 1\n  outer loop\n   vertex %e %e %e\n   vertex %e %e %e\n   vertex %e %e %e\n"
-                   "  endloop\n endfacet\n",
-                   c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+  for (int i = 0; i < facets; ++i) {
+    double c[9];
+    gridFacet(i / 2, i % 2, c);
+    std::fprintf(f,
+                 " facet normal 0 0 1\n  outer loop\n   vertex %e %e %e\n   vertex %e %e %e\n   vertex %e %e %e\n"
+                 "  endloop\n endfacet\n",
+                 c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
   }
   std::fputs("endsolid grid\n", f);
   return std::fclose(f) == 0;
+}
+
+// The same grid as binary STL: an 80-byte header, the count, then 50 bytes a
+// facet (normal, three corners, attribute), little-endian floats.
+inline bool writeGridBinarySTL(const std::string& path, int facets) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  char header[80] = "binary grid";
+  const uint32_t count = static_cast<uint32_t>(facets);
+  bool ok = std::fwrite(header, 1, 80, f) == 80 && std::fwrite(&count, 4, 1, f) == 1;
+  for (int i = 0; ok && i < facets; ++i) {
+    unsigned char record[50] = {};
+    double c[9];
+    gridFacet(i / 2, i % 2, c);
+    float values[12] = {0.0f, 0.0f, 1.0f};
+    for (int j = 0; j < 9; ++j) values[3 + j] = static_cast<float>(c[j]);
+    std::memcpy(record, values, 48);
+    ok = std::fwrite(record, 1, 50, f) == 50;
+  }
+  return std::fclose(f) == 0 && ok;
 }
 
 #ifdef VEMO_HAVE_ASSIMP

@@ -1,5 +1,6 @@
-// Reading a generated ASCII STL of 1,000,000 facets into an index face set,
-// against assimp loading the same file without post-processing. Each
+// Reading a generated STL of 1,000,000 facets, ASCII and binary, into an
+// index face set, against assimp loading the same file without
+// post-processing. Each
 // iteration runs both, in alternating order, timing each on the process CPU
 // clock; the ratio ours / assimp is reported beside both times.
 #include <benchmark/benchmark.h>
@@ -22,6 +23,15 @@ const std::string& stlFile() {
   return path;
 }
 
+const std::string& binaryStlFile() {
+  static const std::string path = [] {
+    const std::string name = "/tmp/vemo_bench_1m_facets_binary.stl";
+    if (!writeGridBinarySTL(name, GRID_STL_FACETS)) std::fprintf(stderr, "could not write %s\n", name.c_str());
+    return name;
+  }();
+  return path;
+}
+
 double timeRead(const std::string& path, bool merge) {
   vemo_IndexFaceSet set;
   const double start = cpuSeconds();
@@ -39,6 +49,11 @@ void BM_STLRead1MFacets(benchmark::State& state) {
 }
 BENCHMARK(BM_STLRead1MFacets)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_STLReadBinary1MFacets(benchmark::State& state) {
+  readAgainstAssimp(state, binaryStlFile(), GRID_STL_FACETS, timeOurs);
+}
+BENCHMARK(BM_STLReadBinary1MFacets)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 #ifdef VEMO_HAVE_ASSIMP
 // The bare assimp read above gives three unshared corners and one normal per
 // facet as written in the file; our face set also computes each face's
@@ -48,6 +63,12 @@ void BM_STLRead1MFacetsAssimpNormals(benchmark::State& state) {
   readAgainstAssimp(state, stlFile(), GRID_STL_FACETS, timeOurs, aiProcess_GenNormals | aiProcess_ForceGenNormals);
 }
 BENCHMARK(BM_STLRead1MFacetsAssimpNormals)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_STLReadBinary1MFacetsAssimpNormals(benchmark::State& state) {
+  readAgainstAssimp(state, binaryStlFile(), GRID_STL_FACETS, timeOurs,
+                    aiProcess_GenNormals | aiProcess_ForceGenNormals);
+}
+BENCHMARK(BM_STLReadBinary1MFacetsAssimpNormals)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Equal corners shared: ours merges while reading, assimp joins afterwards
 // and computes smooth normals over the shared vertices.
