@@ -71,6 +71,13 @@ inline bool writeGridBinarySTL(const std::string& path, int facets) {
   return std::fclose(f) == 0 && ok;
 }
 
+// The grid written by write to path, for the benchmarks that read it; a
+// failed write is said here and shows as failed reads after.
+inline std::string writtenGrid(const std::string& path, bool (*write)(const std::string&, int)) {
+  if (!write(path, GRID_STL_FACETS)) std::fprintf(stderr, "could not write %s\n", path.c_str());
+  return path;
+}
+
 #ifdef VEMO_HAVE_ASSIMP
 // Process CPU seconds of assimp's read of path, bare (no post-processing)
 // unless steps are given.

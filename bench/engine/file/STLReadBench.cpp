@@ -13,22 +13,14 @@
 
 
 namespace {
-// Written once per run; a failed write shows as failed reads below.
+// Written once per run.
 const std::string& stlFile() {
-  static const std::string path = [] {
-    const std::string name = "/tmp/vemo_bench_1m_facets.stl";
-    if (!writeGridSTL(name, GRID_STL_FACETS)) std::fprintf(stderr, "could not write %s\n", name.c_str());
-    return name;
-  }();
+  static const std::string path = writtenGrid("/tmp/vemo_bench_1m_facets.stl", writeGridSTL);
   return path;
 }
 
 const std::string& binaryStlFile() {
-  static const std::string path = [] {
-    const std::string name = "/tmp/vemo_bench_1m_facets_binary.stl";
-    if (!writeGridBinarySTL(name, GRID_STL_FACETS)) std::fprintf(stderr, "could not write %s\n", name.c_str());
-    return name;
-  }();
+  static const std::string path = writtenGrid("/tmp/vemo_bench_1m_facets_binary.stl", writeGridBinarySTL);
   return path;
 }
 

@@ -7,7 +7,6 @@
 // destruction.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,11 +42,7 @@ const FaceLists& icosphereLists() {
 }
 
 const std::string& stlFile() {
-  static const std::string path = [] {
-    const std::string name = "/tmp/vemo_bench_solid_1m_facets.stl";
-    if (!writeGridSTL(name, GRID_STL_FACETS)) std::fprintf(stderr, "could not write %s\n", name.c_str());
-    return name;
-  }();
+  static const std::string path = writtenGrid("/tmp/vemo_bench_solid_1m_facets.stl", writeGridSTL);
   return path;
 }
 
