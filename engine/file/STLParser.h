@@ -22,4 +22,5 @@ private:
   bool readSTL(vemo_TextInput& in, bool mergeFlag);
   bool readASCII(vemo_TextInput& in, bool mergeFlag);
   bool readBinary(vemo_TextInput& in, uint32_t facets, bool mergeFlag);
+  bool readBinaryMerged(vemo_TextInput& in, uint32_t facets);
 };
