@@ -20,17 +20,15 @@ bool vemo_ParserData::loadPLY(std::string fileName) {
 }
 
 bool vemo_ParserData::savePLY(std::string fileName, int format) {
-  return trackFile(fileName, [&](std::string& reason) {
-    auto* solid = dynamic_cast<vemo_Solid*>(this);
-    if (solid ? vemo_PLYOut(solid).writePLYFile(fileName, format)
-              : vemo_PLYOut(dynamic_cast<vemo_IndexFaceSet*>(this)).writePLYFile(fileName, format))
-      return true;
-    reason = "cannot write " + fileName + " as PLY format " + std::to_string(format);
-    return false;
-  });
+  auto* solid = dynamic_cast<vemo_Solid*>(this);
+  vemo_PLYOut writer = solid ? vemo_PLYOut(solid) : vemo_PLYOut(dynamic_cast<vemo_IndexFaceSet*>(this));
+  return trackFile(fileName, vemo_writing(writer, [&] { return writer.writePLYFile(fileName, format); }));
 }
 
-bool vemo_Point::loadPLY(const std::string& fileName) { return vemo_PLYParser().readPLYPoints(fileName, *this); }
+bool vemo_Point::loadPLY(const std::string& fileName) {
+  vemo_PLYParser parser;
+  return lastFailure_.track(fileName, vemo_reading(parser, [&] { return parser.readPLYPoints(fileName, *this); }));
+}
 
 bool vemo_Point::savePLY(const std::string& fileName, int format) {
   std::vector<float> positions;
@@ -49,5 +47,6 @@ bool vemo_Point::savePLY(const std::string& fileName, int format) {
   points.count = positions.size() / 3;
   points.positions = positions.data();
   points.colors = colored ? colors.data() : nullptr;
-  return vemo_PLYOut::writePoints(fileName, format, points);
+  vemo_PLYOut writer;
+  return lastFailure_.track(fileName, vemo_writing(writer, [&] { return writer.writePoints(fileName, format, points); }));
 }

@@ -1,6 +1,7 @@
 // The texture shapes' model-file operations: the MQO reader fills an index face
 // set texture or a mesh texture, the .x reader the face set of a texture.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,12 +13,17 @@
 #include "engine/shape/IndexFaceSet.h"
 
 namespace {
+// The MQO read of an index face set texture; reason gets the reader's
+// failure.
 template <typename Read>
-bool readMQOInto(vemo_IFSTexture& texture, int splitSeams, Read read) {
+bool readMQOInto(vemo_IFSTexture& texture, int splitSeams, std::string& reason, Read read) {
   vemo_MQOParser parser;
   parser.setIFSTexture(&texture);
   parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  if (!read(parser)) return false;
+  if (!read(parser)) {
+    reason = parser.getFailure();
+    return false;
+  }
   if (texture.getConnectMode()) texture.connectNormals();
   return true;
 }
@@ -25,15 +31,19 @@ bool readMQOInto(vemo_IFSTexture& texture, int splitSeams, Read read) {
 
 bool vemo_IFSTexture::readMQOFile(const std::string& fileName, const std::string& objectName, int materialFilter,
                                   int splitSeams) {
-  return readMQOInto(*this, splitSeams, [&](vemo_MQOParser& parser) {
-    return parser.readMQOFile(fileName, objectName, materialFilter, 1);
+  return trackFile(fileName, [&](std::string& reason) {
+    return readMQOInto(*this, splitSeams, reason, [&](vemo_MQOParser& parser) {
+      return parser.readMQOFile(fileName, objectName, materialFilter, 1);
+    });
   });
 }
 
 bool vemo_IFSTexture::readMQOData(const uint8_t* data, size_t size, const std::string& objectName,
                                   int materialFilter, int splitSeams) {
-  return readMQOInto(*this, splitSeams, [&](vemo_MQOParser& parser) {
-    return parser.readMQOData(reinterpret_cast<const char*>(data), size, objectName, materialFilter, 1);
+  return trackFile("memory block", [&](std::string& reason) {
+    return readMQOInto(*this, splitSeams, reason, [&](vemo_MQOParser& parser) {
+      return parser.readMQOData(reinterpret_cast<const char*>(data), size, objectName, materialFilter, 1);
+    });
   });
 }
 
@@ -42,7 +52,8 @@ bool vemo_IFSTexture::readD3DXFile(const std::string& fileName, const std::strin
   parser.setTarget(faceSet_.get());
   vemo_D3DXAnimation* animation = faceSet_->getOwnAnimation();
   parser.setAnimation(animation);
-  if (!parser.ReadData(fileName, objectName, option)) return false;
+  if (!trackFile(fileName, vemo_reading(parser, [&] { return parser.ReadData(fileName, objectName, option); })))
+    return false;
   texCoord_.clear();
   const std::vector<std::pair<double, double>>& coords = parser.getTextureCoords();
   const int corners = faceSet_->getFaceType() == 2 ? 4 : 3;
@@ -61,5 +72,5 @@ bool vemo_MeshTexture::readMQOFile(const std::string& fileName, const std::strin
   vemo_MQOParser parser;
   parser.setMeshTexture(this);
   parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  return parser.readMQOFile(fileName, objectName, -1, 1);
+  return trackFile(fileName, vemo_reading(parser, [&] { return parser.readMQOFile(fileName, objectName, -1, 1); }));
 }

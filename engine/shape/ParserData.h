@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/diag/FileFailure.h"
 #include "engine/shape/Shape.h"
 
 class vemo_ParserBase;
@@ -82,7 +83,7 @@ public:
   // Why the last load or save of a file failed, beginning with the file's
   // name and, for a refused line, its number ("part.stl: line 12: endloop
   // without outer loop"); empty after one that succeeded.
-  const std::string& getLastFailure() const { return lastFailure_; }
+  const std::string& getLastFailure() const { return lastFailure_.get(); }
 
 protected:
   // Every load and save of a file runs through trackFile: the error-queue
@@ -98,5 +99,5 @@ protected:
   vemo_ParserData& operator=(const vemo_ParserData& other) = default;
 
 private:
-  std::string lastFailure_;
+  vemo_FileFailure lastFailure_;
 };
