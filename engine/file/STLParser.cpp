@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -261,6 +262,11 @@ bool vemo_STLParser::readASCII(vemo_TextInput& in, bool mergeFlag) {
   std::string_view line;
   vemo_FaceList list;
   vemo_HeapBase merged;
+  // A shape that keeps floats gets the corners of an unmerged read as floats
+  // from the start, converted as it would convert them.
+  const bool floats = !mergeFlag && target->keepsFloatPositions();
+  std::vector<float> corners;
+  size_t cornerCount = 0;
   bool loopOpen = false;
   // Corners only arrive inside a loop, so the open loop's corners are those
   // after the last face's end.
@@ -273,10 +279,16 @@ bool vemo_STLParser::readASCII(vemo_TextInput& in, bool mergeFlag) {
     } else if (kind == LINE_ENDLOOP) {
       if (!loopOpen) return fail(in, "endloop without outer loop");
       makeRoom(list.faceStart, 1, FACE_LINE_BYTES, in);
-      list.faceStart.push_back(static_cast<int32_t>(list.corners.size()));
+      list.faceStart.push_back(static_cast<int32_t>(cornerCount));
       loopOpen = false;
     } else if (loopOpen && kind == LINE_VERTEX) {
-      if (list.corners.size() >= INT32_MAX) return fail(in, "more corners than a shape can hold");
+      if (cornerCount >= INT32_MAX) return fail(in, "more corners than a shape can hold");
+      ++cornerCount;
+      if (floats) {
+        makeRoom(corners, 3, VERTEX_LINE_BYTES, in);
+        corners.insert(corners.end(), {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
+        continue;
+      }
       const int32_t next = static_cast<int32_t>(list.vertexCount()) + 1;
       const int32_t number = mergeFlag ? merged.lookupOrInsert(vemo_Vector(xyz[0], xyz[1], xyz[2])) : next;
       if (number == next) {
@@ -288,6 +300,20 @@ bool vemo_STLParser::readASCII(vemo_TextInput& in, bool mergeFlag) {
     }
   }
   if (loopOpen) return fail(in, "loop still open at the end of the file");
-  if (!target->buildFromFaceList(list, nullptr, mergeFlag ? 1 : 0)) return fail("the shape refused the faces");
-  return true;
+  const bool built = floats ? buildFloatCorners(corners, list) : target->buildFromFaceList(list, nullptr, mergeFlag ? 1 : 0);
+  return built || fail("the shape refused the faces");
+}
+
+bool vemo_STLParser::buildFloatCorners(std::vector<float>& corners, vemo_FaceList& list) {
+  const size_t faceCount = list.faceCount();
+  const int32_t* start = list.faceStart.data();
+  bool triangles = true;
+  for (size_t f = 0; f < faceCount && triangles; ++f) triangles = start[f + 1] == start[f] + 3;
+  if (triangles) return target->buildFromTriangles(corners, 0);
+  // Loops of other sizes go as a face list of the same corners, which are
+  // exact as doubles.
+  list.positions.assign(corners.begin(), corners.end());
+  list.corners.resize(corners.size() / 3);
+  std::iota(list.corners.begin(), list.corners.end(), 1);
+  return target->buildFromFaceList(list, nullptr, 0);
 }

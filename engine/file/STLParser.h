@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/file/ParserBase.h"
+
+struct vemo_FaceList;
 
 class vemo_STLParser : public vemo_ParserBase {
 public:
@@ -23,4 +26,7 @@ private:
   bool readASCII(vemo_TextInput& in, bool mergeFlag);
   bool readBinary(vemo_TextInput& in, uint32_t facets, bool mergeFlag);
   bool readBinaryMerged(vemo_TextInput& in, uint32_t facets);
+  // Unmerged corners kept as floats, built as triangles when every loop has
+  // three, otherwise as a face list.
+  bool buildFloatCorners(std::vector<float>& corners, vemo_FaceList& list);
 };

@@ -68,6 +68,7 @@ public:
   bool buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag) override;
   // Takes the corner array over as the positions.
   bool buildFromTriangles(std::vector<float>& corners, int flag) override;
+  bool keepsFloatPositions() const override { return true; }
   bool buildFromArrays(int faceCount, int vertsPerFace, const int* indices, int vertexCount,
                        const vemo_Vector* positions, int order);
   // Copies the source's content and borrows its skin animation.

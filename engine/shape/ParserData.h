@@ -45,6 +45,9 @@ public:
   // unless it builds from it directly, it becomes a face list of its own
   // corners 1, 2, 3, then 4, 5, 6 and so on.
   virtual bool buildFromTriangles(std::vector<float>& corners, int flag);
+  // The shape keeps positions as floats, so a reader may convert them to
+  // float itself without changing a bit of what the shape holds.
+  virtual bool keepsFloatPositions() const { return false; }
   virtual void clearData() = 0;
   // Polygon-model files. A reader builds the shape through buildFromFaces; a
   // writer takes a face set or a solid and fails for any other shape.

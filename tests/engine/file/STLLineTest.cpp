@@ -10,10 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/file/STLParser.h"
+#include "engine/shape/IndexFaceSet.h"
 #include "tests/engine/file/FaceCollector.h"
 
 namespace {
@@ -101,6 +103,45 @@ void expectReadAsTheRuleSays(const std::string& text, const std::string& what) {
   }
 }
 
+template <class T>
+std::vector<T> arrayOf(const T* data, size_t count) {
+  return data ? std::vector<T>(data, data + count) : std::vector<T>();
+}
+
+// Bit patterns, so that equal NaNs (normals of faces with infinite corners)
+// compare equal.
+std::vector<uint32_t> bitsOf(const float* data, size_t count) {
+  std::vector<uint32_t> bits(data ? count : 0);
+  if (data) std::memcpy(bits.data(), data, 4 * count);
+  return bits;
+}
+
+// A face set keeps floats, so the reader hands it an unmerged file's corners
+// as floats; it must come out bit for bit as built from the reader's lists
+// of doubles, or be refused where they are.
+void expectFaceSetAsFromTheLists(const std::string& text, const std::string& what) {
+  FaceCollector lists;
+  vemo_STLParser listReader;
+  listReader.setTarget(&lists);
+  const bool listed = listReader.readSTLData(text.data(), text.size(), false);
+  vemo_IndexFaceSet expected, got;
+  const bool built = listed && expected.buildFromFaces(lists.vertices, lists.faces, nullptr, 0);
+  vemo_STLParser reader;
+  reader.setTarget(&got);
+  ASSERT_EQ(reader.readSTLData(text.data(), text.size(), false), built) << what << ": " << reader.getFailure();
+  const size_t v = static_cast<size_t>(expected.getVertexCount()), f = static_cast<size_t>(expected.getFaceCount());
+  ASSERT_EQ(got.getVertexCount(), expected.getVertexCount()) << what;
+  ASSERT_EQ(got.getFaceCount(), expected.getFaceCount()) << what;
+  const size_t c = static_cast<size_t>(expected.getCornerCount());
+  EXPECT_EQ(bitsOf(got.getPositionArray(), 3 * v), bitsOf(expected.getPositionArray(), 3 * v)) << what;
+  EXPECT_EQ(arrayOf(got.getFaceIndexArray(), c * f), arrayOf(expected.getFaceIndexArray(), c * f)) << what;
+  EXPECT_EQ(arrayOf(got.getEdgeIndexArray(), static_cast<size_t>(got.getEdgeIndexCount())),
+            arrayOf(expected.getEdgeIndexArray(), static_cast<size_t>(expected.getEdgeIndexCount())))
+      << what;
+  EXPECT_EQ(bitsOf(got.getFaceNormalArray(), 3 * f), bitsOf(expected.getFaceNormalArray(), 3 * f)) << what;
+  EXPECT_EQ(bitsOf(got.getVertexNormalArray(), 3 * v), bitsOf(expected.getVertexNormalArray(), 3 * v)) << what;
+}
+
 std::string triangle(const std::string& v1, const std::string& v2, const std::string& v3) {
   return " facet normal 0 0 1\n  outer loop\n   vertex " + v1 + "\n   vertex " + v2 + "\n   vertex " + v3 +
          "\n  endloop\n endfacet\n";
@@ -143,7 +184,29 @@ TEST(STLLineTest, OddButValidFilesReadAsTheRuleSays) {
                                       "vertex 3 4 5\nendloopy\nendsolid k\n"},
       {"last line without its end", "solid k\n" + one + "endsolid"},
   };
-  for (const Case& c : cases) expectReadAsTheRuleSays(c.text, c.what);
+  for (const Case& c : cases) {
+    expectReadAsTheRuleSays(c.text, c.what);
+    expectFaceSetAsFromTheLists(c.text, c.what);
+  }
+}
+
+// Loops of four corners take the face list, loops of mixed sizes are refused,
+// and numbers that floats round (or cannot hold) round as the face set would
+// round them.
+TEST(STLLineTest, FaceSetsGetWhatTheListsWouldGive) {
+  const std::string quad = " outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 1 1 0.1\n  vertex 0 1 0\n endloop\n";
+  const char* cases[][2] = {
+      {"rounded numbers", "solid r\nouter loop\nvertex 0.1 1e-45 3.4028236e38\nvertex 1e-50 -0.3 1e39\n"
+                          "vertex 16777217 0.333333333333 -2.5e-8\nendloop\n"},
+      {"quadrilaterals", "solid q\n"},
+      {"mixed sizes", "solid m\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"},
+      {"empty loop", "solid e\nouter loop\nendloop\n"},
+      {"no loop", "solid n\nendsolid n\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(c[1]) + (std::string(c[0]) == "rounded numbers" ? "" : quad + quad);
+    expectFaceSetAsFromTheLists(text, c[0]);
+  }
 }
 
 // Lines made at random from the words STL files hold, in any case, with any
@@ -182,6 +245,7 @@ TEST(STLLineTest, RandomLinesReadAsTheRuleSays) {
       text += l + (next(9) == 0 ? "\r\n" : "\n");
     }
     expectReadAsTheRuleSays(text, "random file " + std::to_string(file));
+    expectFaceSetAsFromTheLists(text, "random file " + std::to_string(file));
     if (HasFatalFailure()) return;
   }
 }
