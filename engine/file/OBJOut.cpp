@@ -22,6 +22,32 @@ void putColor(FILE* f, const char* key, const vemo_Color& c) {
   std::fprintf(f, "%s %.6g %.6g %.6g\n", key, double(c.col[0]), double(c.col[1]), double(c.col[2]));
 }
 
+void putTriple(std::string& out, const char* key, const vemo_Vector& p, bool asFloat) {
+  out += key;
+  putNumber(out, p.x, asFloat);
+  out += ' ';
+  putNumber(out, p.y, asFloat);
+  out += ' ';
+  putNumber(out, p.z, asFloat);
+  out += '\n';
+}
+
+// Per vertex, in the writer's numbering, the normal the shape draws it with:
+// a face set's vertex normal, a solid vertex's stored one; null for none.
+std::vector<const vemo_Vector*> vertexNormals(vemo_Solid* solid, vemo_IndexFaceSet* faceSet,
+                                              std::vector<vemo_Vector>& store) {
+  std::vector<const vemo_Vector*> normals;
+  if (faceSet) {
+    faceSet->updateVertexNormals();
+    for (int i = 0; i < faceSet->getVertexCount(); ++i) store.push_back(faceSet->getVertexNormal(i));
+    for (const vemo_Vector& n : store) normals.push_back(&n);
+    return normals;
+  }
+  for (vemo_Vertex v = solid->nextVertex(vemo_Vertex()); v; v = solid->nextVertex(v))
+    normals.push_back(v.isNormValid() ? v.getNorm() : nullptr);
+  return normals;
+}
+
 std::string baseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -49,15 +75,16 @@ bool vemo_OBJOut::writeOBJFile(const std::string& fileName) {
   shape.collect(solid, faceSet);
   std::string text = "# written by vemo\n";
   if (withMaterials) text += "mtllib " + baseName(library) + "\n";
-  for (const vemo_Vector& p : shape.positions) {
-    text += "v ";
-    putNumber(text, p.x, faceSet);
-    text += ' ';
-    putNumber(text, p.y, faceSet);
-    text += ' ';
-    putNumber(text, p.z, faceSet);
-    text += '\n';
-  }
+  for (const vemo_Vector& p : shape.positions) putTriple(text, "v ", p, faceSet);
+  std::vector<vemo_Vector> store;
+  const std::vector<const vemo_Vector*> normals = vertexNormals(solid, faceSet, store);
+  std::vector<size_t> normalNumber(normals.size(), 0);
+  size_t normalCount = 0;
+  for (size_t v = 0; v < normals.size(); ++v)
+    if (normals[v]) {
+      putTriple(text, "vn ", *normals[v], true);
+      normalNumber[v] = ++normalCount;
+    }
   int material = -1;
   for (size_t i = 0; i < shape.faces.size(); ++i) {
     if (withMaterials && shape.materialIDs[i] >= 0 && shape.materialIDs[i] != material) {
@@ -65,7 +92,10 @@ bool vemo_OBJOut::writeOBJFile(const std::string& fileName) {
       text += "usemtl mate" + std::to_string(material) + "\n";
     }
     text += 'f';
-    for (int v : shape.faces[i]) text += ' ' + std::to_string(v + 1);
+    for (int v : shape.faces[i]) {
+      text += ' ' + std::to_string(v + 1);
+      if (normalNumber[size_t(v)] != 0) text += "//" + std::to_string(normalNumber[size_t(v)]);
+    }
     text += '\n';
     if (text.size() >= (size_t(1) << 16)) {
       std::fwrite(text.data(), 1, text.size(), file.get());

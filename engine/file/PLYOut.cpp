@@ -1,11 +1,14 @@
 #include "engine/file/PLYOut.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/file/ShapeFaces.h"
+#include "engine/shape/IndexFaceSet.h"
+#include "engine/solid/Solid.h"
 #include "engine/shape/PLYFormat.h"
 
 namespace {
@@ -81,6 +84,23 @@ private:
   bool ok_ = true;
 };
 
+// Per face, the diffuse colour of its palette material as red, green, blue
+// and alpha bytes; empty when the shape has no palette or no face names one.
+std::vector<uint8_t> faceColors(const vemo_ShapeFaces& faces, vemo_Shape& shape) {
+  std::vector<uint8_t> colors;
+  const bool any = std::any_of(faces.materialIDs.begin(), faces.materialIDs.end(), [](int id) { return id >= 0; });
+  if (shape.getPaletteSize() == 0 || !any) return colors;
+  colors.reserve(4 * faces.materialIDs.size());
+  for (int id : faces.materialIDs) {
+    const vemo_Material* m = shape.getPaletteMaterial(id);
+    const float alpha = m->getAlpha();
+    for (int c = 0; c < 3; ++c)
+      colors.push_back(static_cast<uint8_t>(std::clamp(m->getDiffuseColor()->col[c], 0.0f, 1.0f) * 255.0f + 0.5f));
+    colors.push_back(static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+  }
+  return colors;
+}
+
 void vertexHeader(FILE* f, size_t count) {
   std::fprintf(f, "element vertex %zu\nproperty float x\nproperty float y\nproperty float z\n", count);
 }
@@ -107,9 +127,12 @@ bool vemo_PLYOut::writePLYFile(const std::string& fileName, int format) {
   shape.collect(solid, faceSet);
   bool wide = false;
   for (const std::vector<int>& face : shape.faces) wide = wide || face.size() > 255;
+  const std::vector<uint8_t> colors = faceColors(shape, solid ? static_cast<vemo_Shape&>(*solid) : *faceSet);
   vertexHeader(f, shape.positions.size());
-  std::fprintf(f, "element face %zu\nproperty list %s int vertex_indices\nend_header\n", shape.faces.size(),
-               wide ? "int" : "uchar");
+  std::fprintf(f, "element face %zu\nproperty list %s int vertex_indices\n", shape.faces.size(), wide ? "int" : "uchar");
+  if (!colors.empty())
+    std::fputs("property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n", f);
+  std::fputs("end_header\n", f);
   ValueSink sink(f, format);
   bool ok = true;
   for (size_t i = 0; i < shape.positions.size() && ok; ++i) {
@@ -124,6 +147,7 @@ bool vemo_PLYOut::writePLYFile(const std::string& fileName, int format) {
     if (wide) sink.putInt(static_cast<int32_t>(face.size()));
     else sink.putByte(static_cast<uint8_t>(face.size()));
     for (int v : face) sink.putInt(v);
+    for (size_t c = 0; c < 4 && !colors.empty(); ++c) sink.putByte(colors[4 * i + c]);
     ok = sink.endItem();
   }
   sink.flush();

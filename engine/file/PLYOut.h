@@ -3,7 +3,8 @@
 // or binary of either byte order (vemo_PLYFormat): float x, y, z per vertex,
 // a colour (uchar red, green, blue, alpha) and a per-point label when a
 // cloud has them, and one vertex_indices list per face (a solid loop keeps
-// all its corners). Fails, with the reason in getFailure, when there is no
+// all its corners) with the diffuse colour of the face's palette material
+// (uchar red, green, blue, alpha) when any face names one. Fails, with the reason in getFailure, when there is no
 // shape, the format is unknown or the file cannot be written (the system's
 // reason: a missing folder, a full disk); a partly written file stays.
 #include <cstddef>

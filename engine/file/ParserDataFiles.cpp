@@ -76,11 +76,16 @@ bool vemo_ParserData::loadMQO(std::string fileName, std::string objectName, int 
   prepareMQO(parser, this, splitSeams, materialFlag);
   return loadFile("loadMQO", fileName, parser, [&] { return parser.readMQOFile(fileName, objectName, -1, buildFlag); });
 }
-bool vemo_ParserData::loadOBJ(std::string fileName, bool materialFlag) {
+bool vemo_ParserData::loadOBJ(std::string fileName, bool materialFlag, std::string objectName) {
   vemo_OBJParser parser;
   parser.setTarget(this);
-  parser.setTriangulate(dynamic_cast<vemo_Solid*>(this) == nullptr);
-  return loadFile("loadOBJ", fileName, parser, [&] { return parser.readOBJFile(fileName, materialFlag); });
+  auto* solid = dynamic_cast<vemo_Solid*>(this);
+  parser.setTriangulate(solid == nullptr);
+  parser.setObjectName(objectName);
+  if (!loadFile("loadOBJ", fileName, parser, [&] { return parser.readOBJFile(fileName, materialFlag); })) return false;
+  if (solid) parser.putNormals(*solid);
+  else if (auto* faceSet = dynamic_cast<vemo_IndexFaceSet*>(this)) parser.putNormals(*faceSet);
+  return true;
 }
 bool vemo_ParserData::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,

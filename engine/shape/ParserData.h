@@ -62,8 +62,10 @@ public:
                        int materialFlag);
   // Wavefront OBJ with its MTL materials as the palette; materialFlag draws
   // each face with its own (material mode 2). A face set gets triangles
-  // (unless every face is a quadrilateral), a solid every polygon as a loop.
-  virtual bool loadOBJ(std::string fileName, bool materialFlag = true);
+  // (unless every face is a quadrilateral), a solid every polygon as a loop;
+  // the file's normals become vertex normals. A non-empty objectName keeps
+  // only the faces of that object (o) or group (g).
+  virtual bool loadOBJ(std::string fileName, bool materialFlag = true, std::string objectName = "");
   virtual bool saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                         const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
                         bool triFlag);
