@@ -8,8 +8,6 @@
 #include <unordered_map>
 
 #include "engine/math/Vector.h"
-#include "engine/shape/IndexFaceSet.h"
-#include "engine/solid/Solid.h"
 
 namespace {
 using View = std::string_view;
@@ -533,20 +531,3 @@ void vemo_OBJParser::gatherNormals() {
   }
 }
 
-void vemo_OBJParser::putNormals(vemo_IndexFaceSet& faceSet) const {
-  if (vertexNormals_.empty()) return;
-  faceSet.updateVertexNormals();
-  for (size_t v = 0; v < vertexNormals_.size() / 3; ++v) {
-    const float* n = &vertexNormals_[3 * v];
-    if (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f) faceSet.setVertexNormal(int(v), vemo_Vector(n[0], n[1], n[2]));
-  }
-}
-
-void vemo_OBJParser::putNormals(vemo_Solid& solid) const {
-  for (size_t v = 0; v < vertexNormals_.size() / 3; ++v) {
-    const float* n = &vertexNormals_[3 * v];
-    const int32_t id = static_cast<int32_t>(v + 1);
-    if ((n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f) && solid.existVertex(id))
-      solid.getVertex(id).setNorm(vemo_Vector(n[0], n[1], n[2]));
-  }
-}

@@ -22,9 +22,6 @@
 #include "engine/shape/Material.h"
 #include "engine/shape/ParserData.h"
 
-class vemo_IndexFaceSet;
-class vemo_Solid;
-
 class vemo_OBJParser : public vemo_ParserBase {
 public:
   ~vemo_OBJParser() override;
@@ -49,12 +46,8 @@ public:
   // After a read, per built vertex (numbered as the shape numbers them from
   // 0): its normal from the file, x y z, zero when its corners name none;
   // empty when no corner names one.
+  // vemo_putVertexNormals gives them to the shape.
   const std::vector<float>& getVertexNormals() const { return vertexNormals_; }
-  // The file's normals into the shape just read: a face set's vertex normals
-  // (kept until a vertex moves), a solid's stored vertex normals (copies of
-  // vertices that its repairs made get none).
-  void putNormals(vemo_IndexFaceSet& faceSet) const;
-  void putNormals(vemo_Solid& solid) const;
   // With texture coordinates split: per built vertex its s and t (0, 0 when
   // its corners name none), and the file's vertex (1-based) it copies.
   const std::vector<float>& getVertexTexCoords() const { return vertexTexCoords_; }
