@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/math/Vector.h"
 
@@ -238,6 +239,7 @@ bool vemo_OBJParser::readOBJ(vemo_TextInput& in, bool materialFlag) {
   cornerTexCoord_.clear();
   cornerNormal_.clear();
   names_.clear();
+  knownNames_.clear();
   objectMatches_ = groupMatches_ = nameMatched_ = false;
   selected_ = objectName_.empty();
   vertexNormals_.clear();
@@ -304,7 +306,7 @@ void vemo_OBJParser::handleName(std::string_view word, std::string_view names) {
   bool matches = false;
   View rest = word == "o" ? View() : names;
   for (View name = word == "o" ? names : keyword(rest, rest); !name.empty(); name = keyword(rest, rest)) {
-    if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.emplace_back(name);
+    if (knownNames_.emplace(name).second) names_.emplace_back(name);
     matches = matches || name == objectName_;
   }
   (word == "o" ? objectMatches_ : groupMatches_) = matches;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/file/ParserBase.h"
@@ -91,7 +92,8 @@ private:
   bool objectMatches_ = false;
   bool groupMatches_ = false;
   bool nameMatched_ = false;
-  std::vector<std::string> names_;  // every o and g name, for a refusal
+  std::vector<std::string> names_;  // every o and g name once, for a refusal
+  std::unordered_set<std::string> knownNames_;
   std::vector<float> vertexNormals_;
   std::vector<float> vertexTexCoords_;
   std::vector<int32_t> vertexSources_;
