@@ -40,6 +40,14 @@ public:
   // The same build from flat lists; unless a shape builds from them in bulk,
   // they are turned into the per-face lists of buildFromFaces.
   virtual bool buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag);
+  // Triangles that share no corner: nine floats (three x, y, z corners) per
+  // triangle, in order. A shape may take the array over, leaving it empty;
+  // unless it builds from it directly, it becomes a face list of its own
+  // corners 1, 2, 3, then 4, 5, 6 and so on.
+  virtual bool buildFromTriangles(std::vector<float>& corners, int flag);
+  // The shape keeps positions as floats, so a reader may convert them to
+  // float itself without changing a bit of what the shape holds.
+  virtual bool keepsFloatPositions() const { return false; }
   virtual void clearData() = 0;
   // Polygon-model files. A reader builds the shape through buildFromFaces; a
   // writer takes a face set or a solid and fails for any other shape.
