@@ -18,3 +18,14 @@ public:
 private:
   std::string text_;
 };
+
+// run as track takes it: its result, with the reason the reader's or
+// writer's getFailure() gives.
+template <typename Reporter, typename Run>
+std::function<bool(std::string&)> vemo_withFailureOf(const Reporter& reporter, Run run) {
+  return [&reporter, run](std::string& reason) {
+    const bool ok = run();
+    reason = reporter.getFailure();
+    return ok;
+  };
+}

@@ -32,22 +32,6 @@ void putTriple(std::string& out, const char* key, const vemo_Vector& p, bool asF
   out += '\n';
 }
 
-// Per vertex, in the writer's numbering, the normal the shape draws it with:
-// a face set's vertex normal, a solid vertex's stored one; null for none.
-std::vector<const vemo_Vector*> vertexNormals(vemo_Solid* solid, vemo_IndexFaceSet* faceSet,
-                                              std::vector<vemo_Vector>& store) {
-  std::vector<const vemo_Vector*> normals;
-  if (faceSet) {
-    faceSet->updateVertexNormals();
-    for (int i = 0; i < faceSet->getVertexCount(); ++i) store.push_back(faceSet->getVertexNormal(i));
-    for (const vemo_Vector& n : store) normals.push_back(&n);
-    return normals;
-  }
-  for (vemo_Vertex v = solid->nextVertex(vemo_Vertex()); v; v = solid->nextVertex(v))
-    normals.push_back(v.isNormValid() ? v.getNorm() : nullptr);
-  return normals;
-}
-
 std::string baseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -76,13 +60,12 @@ bool vemo_OBJOut::writeOBJFile(const std::string& fileName) {
   std::string text = "# written by vemo\n";
   if (withMaterials) text += "mtllib " + baseName(library) + "\n";
   for (const vemo_Vector& p : shape.positions) putTriple(text, "v ", p, faceSet);
-  std::vector<vemo_Vector> store;
-  const std::vector<const vemo_Vector*> normals = vertexNormals(solid, faceSet, store);
-  std::vector<size_t> normalNumber(normals.size(), 0);
+  shape.collectNormals(solid, faceSet);
+  std::vector<size_t> normalNumber(shape.normals.size(), 0);
   size_t normalCount = 0;
-  for (size_t v = 0; v < normals.size(); ++v)
-    if (normals[v]) {
-      putTriple(text, "vn ", *normals[v], true);
+  for (size_t v = 0; v < shape.normals.size(); ++v)
+    if (shape.hasNormal[v]) {
+      putTriple(text, "vn ", shape.normals[v], true);
       normalNumber[v] = ++normalCount;
     }
   int material = -1;

@@ -6,10 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/math/Vector.h"
-#include "engine/shape/IndexFaceSet.h"
-#include "engine/solid/Solid.h"
 
 namespace {
 using View = std::string_view;
@@ -240,6 +239,7 @@ bool vemo_OBJParser::readOBJ(vemo_TextInput& in, bool materialFlag) {
   cornerTexCoord_.clear();
   cornerNormal_.clear();
   names_.clear();
+  knownNames_.clear();
   objectMatches_ = groupMatches_ = nameMatched_ = false;
   selected_ = objectName_.empty();
   vertexNormals_.clear();
@@ -306,7 +306,7 @@ void vemo_OBJParser::handleName(std::string_view word, std::string_view names) {
   bool matches = false;
   View rest = word == "o" ? View() : names;
   for (View name = word == "o" ? names : keyword(rest, rest); !name.empty(); name = keyword(rest, rest)) {
-    if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.emplace_back(name);
+    if (knownNames_.emplace(name).second) names_.emplace_back(name);
     matches = matches || name == objectName_;
   }
   (word == "o" ? objectMatches_ : groupMatches_) = matches;
@@ -533,20 +533,3 @@ void vemo_OBJParser::gatherNormals() {
   }
 }
 
-void vemo_OBJParser::putNormals(vemo_IndexFaceSet& faceSet) const {
-  if (vertexNormals_.empty()) return;
-  faceSet.updateVertexNormals();
-  for (size_t v = 0; v < vertexNormals_.size() / 3; ++v) {
-    const float* n = &vertexNormals_[3 * v];
-    if (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f) faceSet.setVertexNormal(int(v), vemo_Vector(n[0], n[1], n[2]));
-  }
-}
-
-void vemo_OBJParser::putNormals(vemo_Solid& solid) const {
-  for (size_t v = 0; v < vertexNormals_.size() / 3; ++v) {
-    const float* n = &vertexNormals_[3 * v];
-    const int32_t id = static_cast<int32_t>(v + 1);
-    if ((n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f) && solid.existVertex(id))
-      solid.getVertex(id).setNorm(vemo_Vector(n[0], n[1], n[2]));
-  }
-}

@@ -16,14 +16,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/file/ParserBase.h"
 #include "engine/shape/Material.h"
 #include "engine/shape/ParserData.h"
-
-class vemo_IndexFaceSet;
-class vemo_Solid;
 
 class vemo_OBJParser : public vemo_ParserBase {
 public:
@@ -49,12 +47,8 @@ public:
   // After a read, per built vertex (numbered as the shape numbers them from
   // 0): its normal from the file, x y z, zero when its corners name none;
   // empty when no corner names one.
+  // vemo_putVertexNormals gives them to the shape.
   const std::vector<float>& getVertexNormals() const { return vertexNormals_; }
-  // The file's normals into the shape just read: a face set's vertex normals
-  // (kept until a vertex moves), a solid's stored vertex normals (copies of
-  // vertices that its repairs made get none).
-  void putNormals(vemo_IndexFaceSet& faceSet) const;
-  void putNormals(vemo_Solid& solid) const;
   // With texture coordinates split: per built vertex its s and t (0, 0 when
   // its corners name none), and the file's vertex (1-based) it copies.
   const std::vector<float>& getVertexTexCoords() const { return vertexTexCoords_; }
@@ -98,7 +92,8 @@ private:
   bool objectMatches_ = false;
   bool groupMatches_ = false;
   bool nameMatched_ = false;
-  std::vector<std::string> names_;  // every o and g name, for a refusal
+  std::vector<std::string> names_;  // every o and g name once, for a refusal
+  std::unordered_set<std::string> knownNames_;
   std::vector<float> vertexNormals_;
   std::vector<float> vertexTexCoords_;
   std::vector<int32_t> vertexSources_;

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/diag/FileFailure.h"
 #include "engine/file/PLYOut.h"
 #include "engine/file/PLYParser.h"
+#include "engine/file/ShapeFaces.h"
 #include "engine/shape/IndexFaceSet.h"
 #include "engine/shape/ParserData.h"
 #include "engine/shape/Point.h"
@@ -16,18 +18,20 @@ bool vemo_ParserData::loadPLY(std::string fileName) {
   parser.setTarget(this);
   // The solid takes polygons of any size; the face set only triangles or quadrilaterals.
   parser.setTriangulate(dynamic_cast<vemo_IndexFaceSet*>(this) != nullptr);
-  return loadFile("loadPLY", fileName, parser, [&] { return parser.readPLYFile(fileName); });
+  if (!loadFile("loadPLY", fileName, parser, [&] { return parser.readPLYFile(fileName); })) return false;
+  vemo_putVertexNormals(*this, parser.getVertexNormals());
+  return true;
 }
 
 bool vemo_ParserData::savePLY(std::string fileName, int format) {
   auto* solid = dynamic_cast<vemo_Solid*>(this);
   vemo_PLYOut writer = solid ? vemo_PLYOut(solid) : vemo_PLYOut(dynamic_cast<vemo_IndexFaceSet*>(this));
-  return trackFile(fileName, vemo_writing(writer, [&] { return writer.writePLYFile(fileName, format); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writePLYFile(fileName, format); }));
 }
 
 bool vemo_Point::loadPLY(const std::string& fileName) {
   vemo_PLYParser parser;
-  return lastFailure_.track(fileName, vemo_reading(parser, [&] { return parser.readPLYPoints(fileName, *this); }));
+  return lastFailure_.track(fileName, vemo_withFailureOf(parser, [&] { return parser.readPLYPoints(fileName, *this); }));
 }
 
 bool vemo_Point::savePLY(const std::string& fileName, int format) {
@@ -48,5 +52,5 @@ bool vemo_Point::savePLY(const std::string& fileName, int format) {
   points.positions = positions.data();
   points.colors = colored ? colors.data() : nullptr;
   vemo_PLYOut writer;
-  return lastFailure_.track(fileName, vemo_writing(writer, [&] { return writer.writePoints(fileName, format, points); }));
+  return lastFailure_.track(fileName, vemo_withFailureOf(writer, [&] { return writer.writePoints(fileName, format, points); }));
 }

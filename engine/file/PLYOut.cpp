@@ -128,7 +128,10 @@ bool vemo_PLYOut::writePLYFile(const std::string& fileName, int format) {
   bool wide = false;
   for (const std::vector<int>& face : shape.faces) wide = wide || face.size() > 255;
   const std::vector<uint8_t> colors = faceColors(shape, solid ? static_cast<vemo_Shape&>(*solid) : *faceSet);
+  shape.collectNormals(solid, faceSet);
+  const bool normals = shape.anyNormal();
   vertexHeader(f, shape.positions.size());
+  if (normals) std::fputs("property float nx\nproperty float ny\nproperty float nz\n", f);
   std::fprintf(f, "element face %zu\nproperty list %s int vertex_indices\n", shape.faces.size(), wide ? "int" : "uchar");
   if (!colors.empty())
     std::fputs("property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n", f);
@@ -140,6 +143,12 @@ bool vemo_PLYOut::writePLYFile(const std::string& fileName, int format) {
     sink.putFloat(static_cast<float>(p.x));
     sink.putFloat(static_cast<float>(p.y));
     sink.putFloat(static_cast<float>(p.z));
+    if (normals) {
+      const vemo_Vector& n = shape.normals[i];
+      sink.putFloat(static_cast<float>(n.x));
+      sink.putFloat(static_cast<float>(n.y));
+      sink.putFloat(static_cast<float>(n.z));
+    }
     ok = sink.endItem();
   }
   for (size_t i = 0; i < shape.faces.size() && ok; ++i) {

@@ -1,12 +1,15 @@
 #pragma once
 // Writes a face set, a half-edge solid or a point cloud as a PLY file, ASCII
 // or binary of either byte order (vemo_PLYFormat): float x, y, z per vertex,
-// a colour (uchar red, green, blue, alpha) and a per-point label when a
-// cloud has them, and one vertex_indices list per face (a solid loop keeps
-// all its corners) with the diffuse colour of the face's palette material
-// (uchar red, green, blue, alpha) when any face names one. Fails, with the reason in getFailure, when there is no
-// shape, the format is unknown or the file cannot be written (the system's
-// reason: a missing folder, a full disk); a partly written file stays.
+// with nx, ny, nz when the shape has vertex normals (every vertex of a face
+// set; a solid's stored ones, zero for a vertex without one), a colour
+// (uchar red, green, blue, alpha) and a per-point label when a cloud has
+// them, and one vertex_indices list per face (a solid loop keeps all its
+// corners) with the diffuse colour of the face's palette material (uchar
+// red, green, blue, alpha) when any face names one. Fails, with the reason in
+// getFailure, when there is no shape, the format is unknown or the file
+// cannot be written (the system's reason: a missing folder, a full disk); a
+// partly written file stays.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -131,13 +131,16 @@ uint8_t colorByte(double value, Type t) {
   return scaled >= 255.0 ? 255 : static_cast<uint8_t>(scaled);
 }
 
-// Where a vertex property goes: 0-2 the position, 3-6 red, green, blue, alpha.
+// Where a vertex property goes: 0-2 the position, 3-6 red, green, blue,
+// alpha, 7-9 the normal.
+constexpr int SLOTS = 10;
 int vertexSlot(const std::string& name) {
-  static const char* const NAMES[][2] = {{"x", nullptr},         {"y", nullptr},
-                                         {"z", nullptr},         {"red", "diffuse_red"},
-                                         {"green", "diffuse_green"}, {"blue", "diffuse_blue"},
-                                         {"alpha", "diffuse_alpha"}};
-  for (int slot = 0; slot < 7; ++slot)
+  static const char* const NAMES[SLOTS][2] = {{"x", nullptr},         {"y", nullptr},
+                                              {"z", nullptr},         {"red", "diffuse_red"},
+                                              {"green", "diffuse_green"}, {"blue", "diffuse_blue"},
+                                              {"alpha", "diffuse_alpha"}, {"nx", nullptr},
+                                              {"ny", nullptr},        {"nz", nullptr}};
+  for (int slot = 0; slot < SLOTS; ++slot)
     for (const char* n : NAMES[slot])
       if (n && name == n) return slot;
   return -1;
@@ -152,6 +155,8 @@ struct Contents {
   bool hasColors = false;
   std::vector<uint8_t> faceColors;  // red, green, blue, alpha per face
   bool hasFaceColors = false;
+  std::vector<float> normals;  // nx, ny, nz per vertex
+  bool hasNormals = false;
 };
 
 // One read of a PLY file: the header, then the elements in their order.
@@ -356,7 +361,7 @@ bool PLYReader::skipValues(Type t, uint64_t n) {
 }
 
 bool PLYReader::readVertices(const Element& e, Contents& out) {
-  int slotOf[7] = {-1, -1, -1, -1, -1, -1, -1};
+  int slotOf[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::vector<int> slots(e.properties.size(), -1);
   for (size_t p = 0; p < e.properties.size(); ++p) {
     const int slot = e.properties[p].isList ? -1 : vertexSlot(e.properties[p].name);
@@ -367,13 +372,14 @@ bool PLYReader::readVertices(const Element& e, Contents& out) {
   }
   if (slotOf[0] < 0 || slotOf[1] < 0 || slotOf[2] < 0) return fail("the vertex element has no x, y and z");
   out.hasColors = slotOf[3] >= 0 && slotOf[4] >= 0 && slotOf[5] >= 0;
+  out.hasNormals = slotOf[7] >= 0 && slotOf[8] >= 0 && slotOf[9] >= 0;
   out.list.positions.reserve(3 * e.count);
   if (out.hasColors) out.colors.reserve(4 * e.count);
   const bool big = encoding_ == Encoding::BIG;
   const bool fixed = encoding_ != Encoding::ASCII && !e.hasList;
   scratch_.resize(fixed ? e.recordBytes : 0);
   for (uint64_t i = 0; i < e.count; ++i) {
-    double v[7] = {0, 0, 0, 0, 0, 0, 255};
+    double v[SLOTS] = {0, 0, 0, 0, 0, 0, 255, 0, 0, 0};
     if (fixed) {
       // Fixed-size records: one read, the fields taken at their offsets.
       if (!in_.read(scratch_.data(), e.recordBytes)) return failItem(e, i, "the file ends inside it");
@@ -398,6 +404,8 @@ bool PLYReader::readVertices(const Element& e, Contents& out) {
       }
     }
     out.list.positions.insert(out.list.positions.end(), {v[0], v[1], v[2]});
+    if (out.hasNormals)
+      out.normals.insert(out.normals.end(), {static_cast<float>(v[7]), static_cast<float>(v[8]), static_cast<float>(v[9])});
     if (out.hasColors)
       for (int c = 0; c < 4; ++c) {
         const int p = slotOf[3 + c];
@@ -423,8 +431,9 @@ bool PLYReader::readFaces(const Element& e, Contents& out) {
   bool channel[4] = {false, false, false, false};
   for (size_t p = 0; p < e.properties.size(); ++p) {
     const int slot = e.properties[p].isList ? -1 : vertexSlot(e.properties[p].name) - 3;
-    if (slot >= 0 && !channel[slot]) colorSlot[p] = slot;
-    if (slot >= 0) channel[slot] = true;
+    if (slot < 0 || slot > 3) continue;
+    if (!channel[slot]) colorSlot[p] = slot;
+    channel[slot] = true;
   }
   out.hasFaceColors = channel[0] && channel[1] && channel[2];
   for (uint64_t i = 0; i < e.count; ++i) {
@@ -662,6 +671,7 @@ bool vemo_PLYParser::readPLYPointData(const char* data, size_t size, vemo_Point&
 }
 
 bool vemo_PLYParser::readShape(vemo_TextInput& in) {
+  vertexNormals_.clear();
   PLYReader reader(in);
   Contents contents;
   if (!reader.readHeader() || !reader.readBody(contents, true)) return fail(reader.failure());
@@ -679,6 +689,7 @@ bool vemo_PLYParser::readShape(vemo_TextInput& in) {
   if (!target->buildFromFaceList(contents.list, colored ? &materials : nullptr, 0))
     return fail("the shape refused the faces");
   if (colored) target->setMaterialMode(SHAPE_MATERIAL_ELEMENTS);
+  vertexNormals_.swap(contents.normals);
   return true;
 }
 

@@ -4,7 +4,6 @@
 // A reader fills its target shape through buildFromFaces; a reader without
 // target fails at once. Readers report nothing to the error queue: a failure
 // is the result false, and getFailure tells what and on which line.
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,14 +65,3 @@ private:
 
 // Case-insensitive search of a lower-case needle; npos when absent.
 size_t vemo_findNoCase(std::string_view text, std::string_view lowerNeedle, size_t start = 0);
-
-// Runs read and hands on its result with the reader's reason, as
-// vemo_FileFailure::track takes them.
-template <typename Read>
-std::function<bool(std::string&)> vemo_reading(const vemo_ParserBase& parser, Read read) {
-  return [&parser, read](std::string& reason) {
-    const bool ok = read();
-    reason = parser.getFailure();
-    return ok;
-  };
-}

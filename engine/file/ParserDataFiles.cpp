@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/diag/FileFailure.h"
 #include "engine/file/D3DXParser.h"
 #include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
@@ -18,6 +19,7 @@
 #include "engine/file/SRFParser.h"
 #include "engine/file/STLOut.h"
 #include "engine/file/STLParser.h"
+#include "engine/file/ShapeFaces.h"
 #include "engine/file/VRMLOut.h"
 #include "engine/file/VRMLParser.h"
 #include "engine/shape/IndexFaceSet.h"
@@ -79,47 +81,45 @@ bool vemo_ParserData::loadMQO(std::string fileName, std::string objectName, int 
 bool vemo_ParserData::loadOBJ(std::string fileName, bool materialFlag, std::string objectName) {
   vemo_OBJParser parser;
   parser.setTarget(this);
-  auto* solid = dynamic_cast<vemo_Solid*>(this);
-  parser.setTriangulate(solid == nullptr);
+  parser.setTriangulate(dynamic_cast<vemo_Solid*>(this) == nullptr);
   parser.setObjectName(objectName);
   if (!loadFile("loadOBJ", fileName, parser, [&] { return parser.readOBJFile(fileName, materialFlag); })) return false;
-  if (solid) parser.putNormals(*solid);
-  else if (auto* faceSet = dynamic_cast<vemo_IndexFaceSet*>(this)) parser.putNormals(*faceSet);
+  vemo_putVertexNormals(*this, parser.getVertexNormals());
   return true;
 }
 bool vemo_ParserData::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
                                bool triFlag) {
   vemo_VRMLOut writer = writerFor<vemo_VRMLOut>(this);
-  return trackFile(fileName, vemo_writing(writer, [&] {
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] {
                      return writer.writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
                    }));
 }
 bool vemo_ParserData::saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) {
   vemo_VRMLOut writer = writerFor<vemo_VRMLOut>(this);
-  return trackFile(fileName, vemo_writing(writer, [&] { return writer.writeVRMLFile(fileName, material, triFlag); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeVRMLFile(fileName, material, triFlag); }));
 }
 bool vemo_ParserData::saveSTL(std::string fileName) { return saveSTL(fileName, false); }
 bool vemo_ParserData::saveSTL(std::string fileName, bool binaryFlag) {
   vemo_STLOut writer = writerFor<vemo_STLOut>(this);
-  return trackFile(fileName, vemo_writing(writer, [&] {
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] {
                      return binaryFlag ? writer.writeBinarySTLFile(fileName) : writer.writeSTLFile(fileName);
                    }));
 }
 bool vemo_ParserData::saveDXF(std::string fileName, bool triFlag) {
   vemo_DXFOut writer = writerFor<vemo_DXFOut>(this);
-  return trackFile(fileName, vemo_writing(writer, [&] { return writer.writeDXFFile(fileName, triFlag); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeDXFFile(fileName, triFlag); }));
 }
 bool vemo_ParserData::saveOBJ(std::string fileName) {
   vemo_OBJOut writer = writerFor<vemo_OBJOut>(this);
-  return trackFile(fileName, vemo_writing(writer, [&] { return writer.writeOBJFile(fileName); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeOBJFile(fileName); }));
 }
 bool vemo_ParserData::trackFile(const std::string& fileName, const std::function<bool(std::string& reason)>& run) {
   return lastFailure_.track(fileName, run);
 }
 bool vemo_ParserData::loadFile(const char* method, const std::string& fileName, const vemo_ParserBase& reader,
                                const std::function<bool()>& read) {
-  return trackFile(fileName, vemo_reading(reader, [&] { return runLoad(method, fileName, read); }));
+  return trackFile(fileName, vemo_withFailureOf(reader, [&] { return runLoad(method, fileName, read); }));
 }
 
 bool vemo_IndexFaceSet::loadD3DX(std::string fileName, std::string objectName, int option) {
@@ -136,7 +136,7 @@ bool vemo_IndexFaceSet::loadMQOData(const char* text, size_t size, std::string o
 }
 bool vemo_IndexFaceSet::saveMQO(std::string fileName) {
   vemo_MQOOut writer(this);
-  return trackFile(fileName, vemo_writing(writer, [&] { return writer.writeMQOFile(fileName); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeMQOFile(fileName); }));
 }
 
 bool vemo_Solid::loadSRF(std::string fileName) {
@@ -146,5 +146,5 @@ bool vemo_Solid::loadSRF(std::string fileName) {
 }
 bool vemo_Solid::saveMQO(std::string fileName) {
   vemo_MQOOut writer(this);
-  return trackFile(fileName, vemo_writing(writer, [&] { return writer.writeMQOFile(fileName); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeMQOFile(fileName); }));
 }

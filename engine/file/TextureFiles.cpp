@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/diag/FileFailure.h"
 #include "engine/file/D3DXParser.h"
 #include "engine/file/MQOParser.h"
 #include "engine/file/OBJParser.h"
+#include "engine/file/ShapeFaces.h"
 #include "engine/image/IFSTexture.h"
 #include "engine/image/MeshTexture.h"
 #include "engine/shape/D3DXAnimation.h"
@@ -75,7 +77,7 @@ bool vemo_IFSTexture::readOBJFile(const std::string& fileName, const std::string
       reason = parser.getFailure();
       return false;
     }
-    parser.putNormals(*faceSet_);
+    vemo_putVertexNormals(*faceSet_, parser.getVertexNormals());
     vertexGroups_ = seamGroups(parser.getVertexSources());
     if (connectMode_) connectNormals();
     const vemo_Dimension* buffer = getBufferSize();
@@ -115,7 +117,7 @@ bool vemo_IFSTexture::readD3DXFile(const std::string& fileName, const std::strin
   parser.setTarget(faceSet_.get());
   vemo_D3DXAnimation* animation = faceSet_->getOwnAnimation();
   parser.setAnimation(animation);
-  if (!trackFile(fileName, vemo_reading(parser, [&] { return parser.ReadData(fileName, objectName, option); })))
+  if (!trackFile(fileName, vemo_withFailureOf(parser, [&] { return parser.ReadData(fileName, objectName, option); })))
     return false;
   putVertexTexCoords(parser.getTextureCoords());
   if (animation->getFrameCount() > 0) faceSet_->applyAnimation(-1.0);
@@ -126,5 +128,5 @@ bool vemo_MeshTexture::readMQOFile(const std::string& fileName, const std::strin
   vemo_MQOParser parser;
   parser.setMeshTexture(this);
   parser.setSplitSeams(static_cast<uint8_t>(splitSeams != 0));
-  return trackFile(fileName, vemo_reading(parser, [&] { return parser.readMQOFile(fileName, objectName, -1, 1); }));
+  return trackFile(fileName, vemo_withFailureOf(parser, [&] { return parser.readMQOFile(fileName, objectName, -1, 1); }));
 }

@@ -3,7 +3,6 @@
 // when it cannot be, closed with a reason when what was written did not reach
 // it (a full disk), and the reason the last write failed (getFailure).
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,14 +33,3 @@ protected:
 private:
   std::string failure_;
 };
-
-// Runs write and hands on its result with the writer's reason, as
-// vemo_FileFailure::track takes them.
-template <typename Write>
-std::function<bool(std::string&)> vemo_writing(const vemo_WriterBase& writer, Write write) {
-  return [&writer, write](std::string& reason) {
-    const bool ok = write();
-    reason = writer.getFailure();
-    return ok;
-  };
-}

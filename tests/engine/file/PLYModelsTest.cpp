@@ -235,4 +235,39 @@ TEST_F(PLYModelsTest, FaceColoursAreTheMeanOfTheCornerColoursAssimpReads) {
     }
   }
 }
+// Wuson.ply's vertex normals as assimp reads them (its XML dump lists a
+// normal per vertex in the file's order) are our face set's vertex normals.
+TEST_F(PLYModelsTest, VertexNormalsAreThoseAssimpReads) {
+  const std::string path = MODELS + "PLY/Wuson.ply";
+  const std::string dump = tempPath("wuson.assxml");
+  ASSERT_EQ(std::system(("assimp dump '" + path + "' '" + dump + "' >/dev/null 2>&1").c_str()), 0);
+  std::vector<vemo_Vector> normals;
+  FILE* f = std::fopen(dump.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[512];
+  bool inNormals = false;
+  while (std::fgets(line, sizeof line, f)) {
+    double x, y, z;
+    if (std::strstr(line, "<Normals")) inNormals = true;
+    else if (std::strstr(line, "</Normals>")) inNormals = false;
+    else if (inNormals && std::sscanf(line, "%lf %lf %lf", &x, &y, &z) == 3) normals.emplace_back(x, y, z);
+  }
+  std::fclose(f);
+  std::remove(dump.c_str());
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadPLY(path)) << shape.getLastFailure();
+  ASSERT_EQ(size_t(shape.getVertexCount()), normals.size());
+  int used = 0;
+  for (int v = 0; v < shape.getVertexCount(); ++v) {
+    const vemo_Vector& n = normals[size_t(v)];
+    if (n.length() < 0.5) continue;  // a vertex the file gives no normal
+    ++used;
+    const vemo_Vector ours = shape.getVertexNormal(v);
+    const vemo_Vector unit = n * (1.0 / n.length());
+    ASSERT_NEAR(ours.x, unit.x, 1e-5) << v;
+    ASSERT_NEAR(ours.y, unit.y, 1e-5) << v;
+    ASSERT_NEAR(ours.z, unit.z, 1e-5) << v;
+  }
+  EXPECT_GT(used, 11000);
+}
 }  // namespace

@@ -452,3 +452,43 @@ TEST(PLYColors, FaceColoursAreWrittenAndReadBackInEveryEncoding) {
   ASSERT_TRUE(plain.savePLY(path, PLY_ASCII));
   EXPECT_EQ(readFile(path).find("red"), std::string::npos) << "no face names a material: no colours";
 }
+
+namespace {
+// Two triangles whose vertex normals lean away from the plane's; vertex 2
+// has none (zero), so the shape computes it.
+const char* const LEANING_NORMALS =
+    "ply\nformat ascii 1.0\nelement vertex 4\n"
+    "property float x\nproperty float y\nproperty float z\n"
+    "property float nx\nproperty float ny\nproperty float nz\n"
+    "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+    "0 0 0 0 0.6 0.8\n1 0 0 0.6 0 0.8\n1 1 0 0 0 0\n0 1 0 0 0 3\n"
+    "3 0 1 2\n3 0 2 3\n";
+
+void expectNormal(const vemo_Vector& got, const vemo_Vector& want, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, 1e-6) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-6) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-6) << what;
+}
+}  // namespace
+
+TEST(PLYNormals, VertexNormalsAreKeptAndWrittenBackInEveryEncoding) {
+  const std::string path = tempPath("leaning-normals.ply");
+  ASSERT_TRUE(writeFile(path, LEANING_NORMALS));
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadPLY(path)) << shape.getLastFailure();
+  const vemo_Vector expected[4] = {{0, 0.6, 0.8}, {0.6, 0, 0.8}, {0, 0, 1}, {0, 0, 1}};
+  for (int v = 0; v < 4; ++v) expectNormal(shape.getVertexNormal(v), expected[v], "vertex " + std::to_string(v));
+  vemo_Solid solid;
+  ASSERT_TRUE(solid.loadPLY(path)) << solid.getLastFailure();
+  ASSERT_NE(solid.getVertex(1).getNorm(), nullptr);
+  expectNormal(*solid.getVertex(1).getNorm(), expected[0], "solid vertex 1");
+  EXPECT_EQ(solid.getVertex(3).getNorm(), nullptr);
+
+  for (int format : {PLY_ASCII, PLY_BINARY_LITTLE_ENDIAN, PLY_BINARY_BIG_ENDIAN}) {
+    const std::string out = tempPath("leaning-normals-" + std::to_string(format) + ".ply");
+    ASSERT_TRUE(shape.savePLY(out, format)) << shape.getLastFailure();
+    vemo_IndexFaceSet back;
+    ASSERT_TRUE(back.loadPLY(out)) << back.getLastFailure();
+    for (int v = 0; v < 4; ++v) expectNormal(back.getVertexNormal(v), expected[v], "written, vertex " + std::to_string(v));
+  }
+}
