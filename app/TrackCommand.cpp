@@ -148,7 +148,7 @@ bool writeFramePLY(const std::string& folder, const std::string& depthName, cons
   points.labels = players.data();
   points.labelName = "player";
   const std::string name = std::filesystem::path(depthName).stem().string() + ".ply";
-  return vemo_PLYOut::writePoints(folder + "/" + name, PLY_BINARY_LITTLE_ENDIAN, points);
+  return vemo_PLYOut().writePoints(folder + "/" + name, PLY_BINARY_LITTLE_ENDIAN, points);
 }
 
 struct Totals {

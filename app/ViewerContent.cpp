@@ -121,7 +121,7 @@ std::string ViewerContent::savePointCloud() {
     points.count = static_cast<size_t>(cloud_->getCloudSize());
     points.positions = metres.data();
     points.colors = cloud_->getCloudColors();
-    saved = vemo_PLYOut::writePoints(path, PLY_BINARY_LITTLE_ENDIAN, points);
+    saved = vemo_PLYOut().writePoints(path, PLY_BINARY_LITTLE_ENDIAN, points);
   }
   if (!saved) std::remove(path.c_str());
   std::printf("Point cloud %s: %s\n", saved ? "saved" : "not saved", path.c_str());

@@ -70,9 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parser.readSRFData(text, size);
 #elif defined(FUZZ_OBJ)
   // MTL files named by the input are looked up where none are.
+  // The last byte's next bits split texture coordinate seams and pick the
+  // object or group "a".
   vemo_OBJParser parser;
   parser.setTarget(&target);
   parser.setTriangulate(merge);
+  const uint8_t last = size > 0 ? data[size - 1] : 0;
+  parser.setSplitTexCoords(last & 2);
+  parser.setObjectName(last & 4 ? "a" : "");
   parser.readOBJData(text, size, true, "/nonexistent-folder/");
 #endif
   return 0;

@@ -3,10 +3,12 @@
 # recording, replayed through libfreenect's replay library, in interleaved
 # pairs (and an earlier build of the viewer, when given, in the same pairs);
 # when kinectsynth lies beside the viewer, the viewer on a rendered recording
-# of two persons, whose skeletons the runtime tracks, through --replay and
-# through libfreenect's replay library (the target is 59 drawn frames a second
-# or more); then the viewer alone on the simulated sensor (and the earlier
-# build, interleaved): running, at rest after the sensor stopped, and at rest
+# of two persons, whose skeletons the runtime tracks, through --replay, through
+# libfreenect's replay library and through --replay with a right-button drag
+# turning the camera (each sensor frame is drawn once, so only the drag asks
+# for more: the target is 59 drawn frames a second or more); then the viewer
+# alone on the simulated sensor (and the earlier build, interleaved): running,
+# at rest after the sensor stopped, and at rest
 # with a right-button drag. Prints CPU seconds per wall second, drawn frames
 # (buffer swaps) per second and CPU milliseconds per drawn frame for every
 # run's steady state, with the load average, and the medians.
@@ -125,6 +127,7 @@ if [ -d "$work/two" ]; then
     run viewer-two-replay -- "$viewer" --replay "$work/two" | tee -a "$results"
     run viewer-two-freenect LD_LIBRARY_PATH="$replay" FAKENECT_PATH="$work/two" VEMO_SENSOR=freenect -- "$viewer" |
       tee -a "$results"
+    run viewer-two-drag DRAG=1 -- "$viewer" --replay "$work/two" | tee -a "$results"
   done
 fi
 # The simulated sensor running, stopped after its first frame (at rest), and
@@ -144,7 +147,7 @@ for pair in $(seq "$pairs"); do
 done
 
 echo "medians:"
-for label in {,earlier-}viewer-replay glview-replay viewer-two-{replay,freenect} {,earlier-}viewer-{sim,rest,drag}; do
+for label in {,earlier-}viewer-replay glview-replay viewer-two-{replay,freenect,drag} {,earlier-}viewer-{sim,rest,drag}; do
   grep "^$label " "$results" >/dev/null || continue
   for field in 3 9 5 13; do
     grep "^$label " "$results" | awk -v f=$field '{print $f}' | sort -g |

@@ -22,6 +22,16 @@ void putColor(FILE* f, const char* key, const vemo_Color& c) {
   std::fprintf(f, "%s %.6g %.6g %.6g\n", key, double(c.col[0]), double(c.col[1]), double(c.col[2]));
 }
 
+void putTriple(std::string& out, const char* key, const vemo_Vector& p, bool asFloat) {
+  out += key;
+  putNumber(out, p.x, asFloat);
+  out += ' ';
+  putNumber(out, p.y, asFloat);
+  out += ' ';
+  putNumber(out, p.z, asFloat);
+  out += '\n';
+}
+
 std::string baseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -49,15 +59,15 @@ bool vemo_OBJOut::writeOBJFile(const std::string& fileName) {
   shape.collect(solid, faceSet);
   std::string text = "# written by vemo\n";
   if (withMaterials) text += "mtllib " + baseName(library) + "\n";
-  for (const vemo_Vector& p : shape.positions) {
-    text += "v ";
-    putNumber(text, p.x, faceSet);
-    text += ' ';
-    putNumber(text, p.y, faceSet);
-    text += ' ';
-    putNumber(text, p.z, faceSet);
-    text += '\n';
-  }
+  for (const vemo_Vector& p : shape.positions) putTriple(text, "v ", p, faceSet);
+  shape.collectNormals(solid, faceSet);
+  std::vector<size_t> normalNumber(shape.normals.size(), 0);
+  size_t normalCount = 0;
+  for (size_t v = 0; v < shape.normals.size(); ++v)
+    if (shape.hasNormal[v]) {
+      putTriple(text, "vn ", shape.normals[v], true);
+      normalNumber[v] = ++normalCount;
+    }
   int material = -1;
   for (size_t i = 0; i < shape.faces.size(); ++i) {
     if (withMaterials && shape.materialIDs[i] >= 0 && shape.materialIDs[i] != material) {
@@ -65,7 +75,10 @@ bool vemo_OBJOut::writeOBJFile(const std::string& fileName) {
       text += "usemtl mate" + std::to_string(material) + "\n";
     }
     text += 'f';
-    for (int v : shape.faces[i]) text += ' ' + std::to_string(v + 1);
+    for (int v : shape.faces[i]) {
+      text += ' ' + std::to_string(v + 1);
+      if (normalNumber[size_t(v)] != 0) text += "//" + std::to_string(normalNumber[size_t(v)]);
+    }
     text += '\n';
     if (text.size() >= (size_t(1) << 16)) {
       std::fwrite(text.data(), 1, text.size(), file.get());

@@ -1,7 +1,9 @@
 #pragma once
 // Writes a face set or a half-edge solid as a Wavefront OBJ file: one vertex
 // line per vertex in the shortest form that reads back to the same number,
-// one face line per face (a solid's loops with all their corners), and, when
+// one vn line per vertex normal the shape draws with (every vertex of a face
+// set, the solid's vertices that have one stored) named by the corners, one
+// face line per face (a solid's loops with all their corners), and, when
 // the shape has a palette, its materials as an MTL file beside it (the OBJ's
 // name with ".mtl"), named "mate0", "mate1" and so on, with usemtl lines
 // before the faces that change material. Fails when there is no shape or a

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/math/Vector.h"
 
@@ -166,6 +167,41 @@ bool readColor(View rest, double rgb[3]) {
   return n == 1 || n == 3;
 }
 
+// Up to n numbers of a vt or vn line, missing ones 0.
+void appendNumbers(View rest, size_t n, std::vector<float>& out) {
+  const char* p = rest.data();
+  const char* end = p + rest.size();
+  for (size_t k = 0; k < n; ++k) {
+    double value = 0.0;
+    skipBlanks(p, end);
+    if (!parseNumber(p, end, value)) value = 0.0;
+    out.push_back(static_cast<float>(value));
+  }
+}
+
+// A corner's vt or vn number: nothing is kept until a corner names one, then
+// the corners before it count as naming none.
+void putCorner(std::vector<int32_t>& list, long value, size_t corner) {
+  if (list.empty() && value == 0) return;
+  list.resize(corner, 0);
+  list.push_back(static_cast<int32_t>(value));
+}
+
+void truncate(std::vector<int32_t>& list, size_t size) {
+  if (list.size() > size) list.resize(size);
+}
+
+// The picture of a map_Kd line: its last word (options such as -s come
+// first), with backslashes taken as folder separators.
+std::string pictureName(View rest, const std::string& folder) {
+  View name = trimmed(rest);
+  const size_t blank = name.find_last_of(" \t");
+  if (blank != View::npos) name.remove_prefix(blank + 1);
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path.empty() || path.front() == '/' ? path : folder + path;
+}
+
 double readValue(View rest, double low, double high) {
   double value = 0.0;
   const char* p = rest.data();
@@ -197,7 +233,19 @@ bool vemo_OBJParser::readOBJData(const char* data, size_t size, bool materialFla
 
 bool vemo_OBJParser::readOBJ(vemo_TextInput& in, bool materialFlag) {
   faces_ = vemo_FaceList();
-  texCoordCount_ = normalCount_ = skippedElements_ = 0;
+  skippedElements_ = 0;
+  texCoords_.clear();
+  normals_.clear();
+  cornerTexCoord_.clear();
+  cornerNormal_.clear();
+  names_.clear();
+  knownNames_.clear();
+  objectMatches_ = groupMatches_ = nameMatched_ = false;
+  selected_ = objectName_.empty();
+  vertexNormals_.clear();
+  vertexTexCoords_.clear();
+  vertexSources_.clear();
+  textureFile_.clear();
   faceMaterial_.clear();
   usedNames_.clear();
   library_.clear();
@@ -234,9 +282,11 @@ bool vemo_OBJParser::handleLine(vemo_TextInput& in, std::string_view line) {
   if (word == "v") return readVertex(in, rest);
   if (word == "f" || word == "fo") return readFace(in, rest);
   if (word == "vt") {
-    ++texCoordCount_;
+    appendNumbers(rest, 2, texCoords_);
   } else if (word == "vn") {
-    ++normalCount_;
+    appendNumbers(rest, 3, normals_);
+  } else if (word == "o" || word == "g") {
+    handleName(word, trimmed(rest));
   } else if (word == "usemtl") {
     useMaterial(trimmed(rest));
   } else if (word == "mtllib") {
@@ -246,8 +296,31 @@ bool vemo_OBJParser::handleLine(vemo_TextInput& in, std::string_view line) {
   } else if (isFreeForm(word) || word == "vp") {
     return fail(in, "free-form geometry (" + std::string(word) + ") is not read");
   }
-  // o, g, s, lod, maplib, usemap and the rest change nothing here.
+  // s, lod, maplib, usemap and the rest change nothing here.
   return true;
+}
+
+// o names the object, g the groups (several names, blank-separated) that
+// the faces after it belong to.
+void vemo_OBJParser::handleName(std::string_view word, std::string_view names) {
+  bool matches = false;
+  View rest = word == "o" ? View() : names;
+  for (View name = word == "o" ? names : keyword(rest, rest); !name.empty(); name = keyword(rest, rest)) {
+    if (knownNames_.emplace(name).second) names_.emplace_back(name);
+    matches = matches || name == objectName_;
+  }
+  (word == "o" ? objectMatches_ : groupMatches_) = matches;
+  nameMatched_ = nameMatched_ || matches;
+  selected_ = objectName_.empty() || objectMatches_ || groupMatches_;
+}
+
+std::string vemo_OBJParser::missingObject() const {
+  if (nameMatched_) return "object or group \"" + objectName_ + "\" has no faces";
+  std::string text = "no object or group \"" + objectName_ + "\" (";
+  if (names_.empty()) return text + "the file names none)";
+  const size_t shown = std::min<size_t>(names_.size(), 10);
+  for (size_t k = 0; k < shown; ++k) text += (k ? ", \"" : "the file has \"") + names_[k] + "\"";
+  return text + (shown < names_.size() ? " and " + std::to_string(names_.size() - shown) + " more)" : ")");
 }
 
 bool vemo_OBJParser::readVertex(vemo_TextInput& in, std::string_view rest) {
@@ -279,17 +352,25 @@ bool vemo_OBJParser::readFace(vemo_TextInput& in, std::string_view rest) {
     if (p < end && !isBlank(*p)) return fail(in, "face corner with a broken index");
     const long v = resolve(index[0], vertexCount);
     if (v == 0) return fail(in, "face names vertex " + std::to_string(index[0]) + " of " + std::to_string(vertexCount));
-    if (index[1] != 0 && resolve(index[1], texCoordCount_) == 0)
+    const size_t texCoordCount = texCoords_.size() / 2, normalCount = normals_.size() / 3;
+    const long t = index[1] != 0 ? resolve(index[1], texCoordCount) : 0;
+    if (index[1] != 0 && t == 0)
       return fail(
-          in, "face names texture coordinate " + std::to_string(index[1]) + " of " + std::to_string(texCoordCount_));
-    if (index[2] != 0 && resolve(index[2], normalCount_) == 0)
-      return fail(in, "face names normal " + std::to_string(index[2]) + " of " + std::to_string(normalCount_));
+          in, "face names texture coordinate " + std::to_string(index[1]) + " of " + std::to_string(texCoordCount));
+    const long n = index[2] != 0 ? resolve(index[2], normalCount) : 0;
+    if (index[2] != 0 && n == 0)
+      return fail(in, "face names normal " + std::to_string(index[2]) + " of " + std::to_string(normalCount));
     if (faces_.corners.size() >= size_t(INT32_MAX)) return fail(in, "more corners than a shape can hold");
+    putCorner(cornerTexCoord_, t, faces_.corners.size());
+    putCorner(cornerNormal_, n, faces_.corners.size());
     faces_.corners.push_back(static_cast<int32_t>(v));
   }
-  if (faces_.corners.size() - first < 3) {
+  if (faces_.corners.size() - first < 3) return fail(in, "face with fewer than three corners");
+  if (!selected_) {
     faces_.corners.resize(first);
-    return fail(in, "face with fewer than three corners");
+    truncate(cornerTexCoord_, first);
+    truncate(cornerNormal_, first);
+    return true;
   }
   faces_.faceStart.push_back(static_cast<int32_t>(faces_.corners.size()));
   faceMaterial_.push_back(currentMaterial_);
@@ -327,7 +408,7 @@ bool vemo_OBJParser::readMaterialFile(const std::string& name) {
     View rest;
     const View word = keyword(line, rest);
     if (word == "newmtl") {
-      library_.push_back({std::string(trimmed(rest)), vemo_Material()});
+      library_.push_back({std::string(trimmed(rest)), vemo_Material(), std::string()});
       current = &library_.back();
       continue;
     }
@@ -341,13 +422,19 @@ bool vemo_OBJParser::readMaterialFile(const std::string& name) {
     else if (word == "Ns") m.setShininess(readValue(rest, 0.0, MAX_SHININESS));
     else if (word == "d") m.setAlpha(readValue(rest, 0.0, 1.0));
     else if (word == "Tr") m.setAlpha(1.0 - readValue(rest, 0.0, 1.0));
+    else if (word == "map_Kd") current->picture = pictureName(rest, folderOf(path));
   }
   return true;
 }
 
 bool vemo_OBJParser::build(bool materialFlag) {
+  if (faces_.faceCount() == 0 && !objectName_.empty()) return fail(missingObject());
   if (faces_.faceCount() == 0)
     return fail(skippedElements_ ? "no faces (only lines or points, which are not read)" : "no faces");
+  if (!cornerTexCoord_.empty()) cornerTexCoord_.resize(faces_.corners.size(), 0);
+  if (!cornerNormal_.empty()) cornerNormal_.resize(faces_.corners.size(), 0);
+  if (!objectName_.empty() || splitTexCoords_) renumber();
+  gatherNormals();
   // Palette: the libraries' materials in their order, then names used
   // without a definition, each with the default material.
   std::vector<vemo_Material> palette;
@@ -355,11 +442,16 @@ bool vemo_OBJParser::build(bool materialFlag) {
   for (const NamedMaterial& m : library_)
     if (number.emplace(m.name, static_cast<int32_t>(palette.size())).second) palette.push_back(m.material);
   std::vector<int32_t> paletteOf(usedNames_.size());
+  std::vector<const std::string*> pictureOf(usedNames_.size(), nullptr);
   for (size_t k = 0; k < usedNames_.size(); ++k) {
     const auto placed = number.emplace(usedNames_[k], static_cast<int32_t>(palette.size()));
     if (placed.second) palette.emplace_back();
     paletteOf[k] = placed.first->second;
+    for (const NamedMaterial& m : library_)
+      if (m.name == usedNames_[k] && !m.picture.empty() && !pictureOf[k]) pictureOf[k] = &m.picture;
   }
+  for (size_t f = 0; f < faceMaterial_.size() && textureFile_.empty(); ++f)
+    if (faceMaterial_[f] >= 0 && pictureOf[size_t(faceMaterial_[f])]) textureFile_ = *pictureOf[size_t(faceMaterial_[f])];
   vemo_FaceList list;
   std::vector<int> materials;
   const vemo_FaceList* built = &faces_;
@@ -394,3 +486,50 @@ bool vemo_OBJParser::build(bool materialFlag) {
   target->setMaterialMode(materialFlag && useMaterials && target->getPaletteSize() > 0 ? 2 : 1);
   return true;
 }
+
+// Numbers the vertices the kept faces use from 1 in the order first used,
+// one vertex per file vertex, or per pair of file vertex and texture
+// coordinate when they are split.
+void vemo_OBJParser::renumber() {
+  const bool split = splitTexCoords_ && !cornerTexCoord_.empty();
+  std::unordered_map<uint64_t, int32_t> number;
+  std::vector<double> positions;
+  vertexSources_.clear();
+  vertexTexCoords_.clear();
+  for (size_t c = 0; c < faces_.corners.size(); ++c) {
+    const int32_t v = faces_.corners[c];
+    const int32_t t = split ? cornerTexCoord_[c] : 0;
+    const uint64_t key = uint64_t(uint32_t(v)) << 32 | uint32_t(t);
+    const auto placed = number.emplace(key, static_cast<int32_t>(vertexSources_.size() + 1));
+    if (placed.second) {
+      const double* p = &faces_.positions[3 * size_t(v - 1)];
+      positions.insert(positions.end(), p, p + 3);
+      vertexSources_.push_back(v);
+      const float* st = t > 0 ? &texCoords_[2 * size_t(t - 1)] : nullptr;
+      if (splitTexCoords_) vertexTexCoords_.insert(vertexTexCoords_.end(), {st ? st[0] : 0.0f, st ? st[1] : 0.0f});
+    }
+    faces_.corners[c] = placed.first->second;
+  }
+  faces_.positions.swap(positions);
+}
+
+void vemo_OBJParser::gatherNormals() {
+  vertexNormals_.clear();
+  if (cornerNormal_.empty()) return;
+  vertexNormals_.assign(faces_.positions.size(), 0.0f);
+  for (size_t c = 0; c < faces_.corners.size(); ++c) {
+    if (cornerNormal_[c] == 0) continue;
+    const float* n = &normals_[3 * size_t(cornerNormal_[c] - 1)];
+    const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+    if (length == 0.0) continue;
+    float* sum = &vertexNormals_[3 * size_t(faces_.corners[c] - 1)];
+    for (int k = 0; k < 3; ++k) sum[k] += static_cast<float>(n[k] / length);
+  }
+  for (size_t v = 0; v < vertexNormals_.size(); v += 3) {
+    float* n = &vertexNormals_[v];
+    const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+    if (length > 0.0)
+      for (int k = 0; k < 3; ++k) n[k] = static_cast<float>(n[k] / length);
+  }
+}
+

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/diag/FileFailure.h"
 #include "engine/file/PLYOut.h"
 #include "engine/file/PLYParser.h"
+#include "engine/file/ShapeFaces.h"
 #include "engine/shape/IndexFaceSet.h"
 #include "engine/shape/ParserData.h"
 #include "engine/shape/Point.h"
@@ -16,21 +18,21 @@ bool vemo_ParserData::loadPLY(std::string fileName) {
   parser.setTarget(this);
   // The solid takes polygons of any size; the face set only triangles or quadrilaterals.
   parser.setTriangulate(dynamic_cast<vemo_IndexFaceSet*>(this) != nullptr);
-  return loadFile("loadPLY", fileName, parser, [&] { return parser.readPLYFile(fileName); });
+  if (!loadFile("loadPLY", fileName, parser, [&] { return parser.readPLYFile(fileName); })) return false;
+  vemo_putVertexNormals(*this, parser.getVertexNormals());
+  return true;
 }
 
 bool vemo_ParserData::savePLY(std::string fileName, int format) {
-  return trackFile(fileName, [&](std::string& reason) {
-    auto* solid = dynamic_cast<vemo_Solid*>(this);
-    if (solid ? vemo_PLYOut(solid).writePLYFile(fileName, format)
-              : vemo_PLYOut(dynamic_cast<vemo_IndexFaceSet*>(this)).writePLYFile(fileName, format))
-      return true;
-    reason = "cannot write " + fileName + " as PLY format " + std::to_string(format);
-    return false;
-  });
+  auto* solid = dynamic_cast<vemo_Solid*>(this);
+  vemo_PLYOut writer = solid ? vemo_PLYOut(solid) : vemo_PLYOut(dynamic_cast<vemo_IndexFaceSet*>(this));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writePLYFile(fileName, format); }));
 }
 
-bool vemo_Point::loadPLY(const std::string& fileName) { return vemo_PLYParser().readPLYPoints(fileName, *this); }
+bool vemo_Point::loadPLY(const std::string& fileName) {
+  vemo_PLYParser parser;
+  return lastFailure_.track(fileName, vemo_withFailureOf(parser, [&] { return parser.readPLYPoints(fileName, *this); }));
+}
 
 bool vemo_Point::savePLY(const std::string& fileName, int format) {
   std::vector<float> positions;
@@ -49,5 +51,6 @@ bool vemo_Point::savePLY(const std::string& fileName, int format) {
   points.count = positions.size() / 3;
   points.positions = positions.data();
   points.colors = colored ? colors.data() : nullptr;
-  return vemo_PLYOut::writePoints(fileName, format, points);
+  vemo_PLYOut writer;
+  return lastFailure_.track(fileName, vemo_withFailureOf(writer, [&] { return writer.writePoints(fileName, format, points); }));
 }

@@ -1,16 +1,17 @@
 #include "engine/file/PLYOut.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/file/ShapeFaces.h"
+#include "engine/shape/IndexFaceSet.h"
+#include "engine/solid/Solid.h"
 #include "engine/shape/PLYFormat.h"
 
 namespace {
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 const char* formatName(int format) {
   switch (format) {
     case PLY_ASCII: return "ascii";
@@ -83,68 +84,104 @@ private:
   bool ok_ = true;
 };
 
-FILE* openFor(FilePtr& file, const std::string& fileName, int format) {
-  if (!formatName(format)) return nullptr;
-  file.reset(std::fopen(fileName.c_str(), format == PLY_ASCII ? "w" : "wb"));
-  if (!file) return nullptr;
-  std::fprintf(file.get(), "ply\nformat %s 1.0\ncomment written by vemo\n", formatName(format));
-  return file.get();
+// Per face, the diffuse colour of its palette material as red, green, blue
+// and alpha bytes; empty when the shape has no palette or no face names one.
+std::vector<uint8_t> faceColors(const vemo_ShapeFaces& faces, vemo_Shape& shape) {
+  std::vector<uint8_t> colors;
+  const bool any = std::any_of(faces.materialIDs.begin(), faces.materialIDs.end(), [](int id) { return id >= 0; });
+  if (shape.getPaletteSize() == 0 || !any) return colors;
+  colors.reserve(4 * faces.materialIDs.size());
+  for (int id : faces.materialIDs) {
+    const vemo_Material* m = shape.getPaletteMaterial(id);
+    const float alpha = m->getAlpha();
+    for (int c = 0; c < 3; ++c)
+      colors.push_back(static_cast<uint8_t>(std::clamp(m->getDiffuseColor()->col[c], 0.0f, 1.0f) * 255.0f + 0.5f));
+    colors.push_back(static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+  }
+  return colors;
 }
 
 void vertexHeader(FILE* f, size_t count) {
   std::fprintf(f, "element vertex %zu\nproperty float x\nproperty float y\nproperty float z\n", count);
 }
-
-bool finish(FILE* f, ValueSink& sink) { return sink.flush() && std::fflush(f) == 0 && !std::ferror(f); }
 }  // namespace
 
 vemo_PLYOut::~vemo_PLYOut() = default;
 
+vemo_FilePtr vemo_PLYOut::openFor(const std::string& fileName, int format) {
+  if (!formatName(format)) {
+    fail("unknown PLY format " + std::to_string(format) + " (0 ASCII, 1 binary little endian, 2 big endian)");
+    return vemo_FilePtr(nullptr, std::fclose);
+  }
+  vemo_FilePtr file = openOutput(fileName, format == PLY_ASCII ? "w" : "wb");
+  if (file) std::fprintf(file.get(), "ply\nformat %s 1.0\ncomment written by vemo\n", formatName(format));
+  return file;
+}
+
 bool vemo_PLYOut::writePLYFile(const std::string& fileName, int format) {
-  if (!solid && !faceSet) return false;
-  FilePtr file(nullptr, std::fclose);
-  FILE* f = openFor(file, fileName, format);
-  if (!f) return false;
+  if (!solid && !faceSet) return fail("neither a face set nor a solid to write");
+  vemo_FilePtr file = openFor(fileName, format);
+  if (!file) return false;
+  FILE* f = file.get();
   vemo_ShapeFaces shape;
   shape.collect(solid, faceSet);
   bool wide = false;
   for (const std::vector<int>& face : shape.faces) wide = wide || face.size() > 255;
+  const std::vector<uint8_t> colors = faceColors(shape, solid ? static_cast<vemo_Shape&>(*solid) : *faceSet);
+  shape.collectNormals(solid, faceSet);
+  const bool normals = shape.anyNormal();
   vertexHeader(f, shape.positions.size());
-  std::fprintf(f, "element face %zu\nproperty list %s int vertex_indices\nend_header\n", shape.faces.size(),
-               wide ? "int" : "uchar");
+  if (normals) std::fputs("property float nx\nproperty float ny\nproperty float nz\n", f);
+  std::fprintf(f, "element face %zu\nproperty list %s int vertex_indices\n", shape.faces.size(), wide ? "int" : "uchar");
+  if (!colors.empty())
+    std::fputs("property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n", f);
+  std::fputs("end_header\n", f);
   ValueSink sink(f, format);
-  for (const vemo_Vector& p : shape.positions) {
+  bool ok = true;
+  for (size_t i = 0; i < shape.positions.size() && ok; ++i) {
+    const vemo_Vector& p = shape.positions[i];
     sink.putFloat(static_cast<float>(p.x));
     sink.putFloat(static_cast<float>(p.y));
     sink.putFloat(static_cast<float>(p.z));
-    if (!sink.endItem()) return false;
+    if (normals) {
+      const vemo_Vector& n = shape.normals[i];
+      sink.putFloat(static_cast<float>(n.x));
+      sink.putFloat(static_cast<float>(n.y));
+      sink.putFloat(static_cast<float>(n.z));
+    }
+    ok = sink.endItem();
   }
-  for (const std::vector<int>& face : shape.faces) {
+  for (size_t i = 0; i < shape.faces.size() && ok; ++i) {
+    const std::vector<int>& face = shape.faces[i];
     if (wide) sink.putInt(static_cast<int32_t>(face.size()));
     else sink.putByte(static_cast<uint8_t>(face.size()));
     for (int v : face) sink.putInt(v);
-    if (!sink.endItem()) return false;
+    for (size_t c = 0; c < 4 && !colors.empty(); ++c) sink.putByte(colors[4 * i + c]);
+    ok = sink.endItem();
   }
-  return finish(f, sink);
+  sink.flush();
+  return finishOutput(file, fileName);
 }
 
 bool vemo_PLYOut::writePoints(const std::string& fileName, int format, const vemo_PLYPoints& points) {
-  if (points.count > 0 && !points.positions) return false;
-  FilePtr file(nullptr, std::fclose);
-  FILE* f = openFor(file, fileName, format);
-  if (!f) return false;
+  if (points.count > 0 && !points.positions) return fail("a point cloud without positions");
+  vemo_FilePtr file = openFor(fileName, format);
+  if (!file) return false;
+  FILE* f = file.get();
   vertexHeader(f, points.count);
   if (points.colors)
     std::fputs("property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n", f);
   if (points.labels) std::fprintf(f, "property uchar %s\n", points.labelName.c_str());
   std::fputs("end_header\n", f);
   ValueSink sink(f, format);
-  for (size_t i = 0; i < points.count; ++i) {
+  bool ok = true;
+  for (size_t i = 0; i < points.count && ok; ++i) {
     for (int k = 0; k < 3; ++k) sink.putFloat(points.positions[3 * i + k]);
     if (points.colors)
       for (int k = 0; k < 4; ++k) sink.putByte(points.colors[4 * i + k]);
     if (points.labels) sink.putByte(points.labels[i]);
-    if (!sink.endItem()) return false;
+    ok = sink.endItem();
   }
-  return finish(f, sink);
+  sink.flush();
+  return finishOutput(file, fileName);
 }

@@ -131,24 +131,32 @@ uint8_t colorByte(double value, Type t) {
   return scaled >= 255.0 ? 255 : static_cast<uint8_t>(scaled);
 }
 
-// Where a vertex property goes: 0-2 the position, 3-6 red, green, blue, alpha.
+// Where a vertex property goes: 0-2 the position, 3-6 red, green, blue,
+// alpha, 7-9 the normal.
+constexpr int SLOTS = 10;
 int vertexSlot(const std::string& name) {
-  static const char* const NAMES[][2] = {{"x", nullptr},         {"y", nullptr},
-                                         {"z", nullptr},         {"red", "diffuse_red"},
-                                         {"green", "diffuse_green"}, {"blue", "diffuse_blue"},
-                                         {"alpha", "diffuse_alpha"}};
-  for (int slot = 0; slot < 7; ++slot)
+  static const char* const NAMES[SLOTS][2] = {{"x", nullptr},         {"y", nullptr},
+                                              {"z", nullptr},         {"red", "diffuse_red"},
+                                              {"green", "diffuse_green"}, {"blue", "diffuse_blue"},
+                                              {"alpha", "diffuse_alpha"}, {"nx", nullptr},
+                                              {"ny", nullptr},        {"nz", nullptr}};
+  for (int slot = 0; slot < SLOTS; ++slot)
     for (const char* n : NAMES[slot])
       if (n && name == n) return slot;
   return -1;
 }
 
 // What a file holds: the vertices (three positions, and red, green, blue,
-// alpha when it has colours) and the faces with 1-based vertex numbers.
+// alpha when it has colours) and the faces with 1-based vertex numbers (and
+// their colours when the face element has them).
 struct Contents {
   vemo_FaceList list;
   std::vector<uint8_t> colors;
   bool hasColors = false;
+  std::vector<uint8_t> faceColors;  // red, green, blue, alpha per face
+  bool hasFaceColors = false;
+  std::vector<float> normals;  // nx, ny, nz per vertex
+  bool hasNormals = false;
 };
 
 // One read of a PLY file: the header, then the elements in their order.
@@ -353,7 +361,7 @@ bool PLYReader::skipValues(Type t, uint64_t n) {
 }
 
 bool PLYReader::readVertices(const Element& e, Contents& out) {
-  int slotOf[7] = {-1, -1, -1, -1, -1, -1, -1};
+  int slotOf[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::vector<int> slots(e.properties.size(), -1);
   for (size_t p = 0; p < e.properties.size(); ++p) {
     const int slot = e.properties[p].isList ? -1 : vertexSlot(e.properties[p].name);
@@ -364,13 +372,14 @@ bool PLYReader::readVertices(const Element& e, Contents& out) {
   }
   if (slotOf[0] < 0 || slotOf[1] < 0 || slotOf[2] < 0) return fail("the vertex element has no x, y and z");
   out.hasColors = slotOf[3] >= 0 && slotOf[4] >= 0 && slotOf[5] >= 0;
+  out.hasNormals = slotOf[7] >= 0 && slotOf[8] >= 0 && slotOf[9] >= 0;
   out.list.positions.reserve(3 * e.count);
   if (out.hasColors) out.colors.reserve(4 * e.count);
   const bool big = encoding_ == Encoding::BIG;
   const bool fixed = encoding_ != Encoding::ASCII && !e.hasList;
   scratch_.resize(fixed ? e.recordBytes : 0);
   for (uint64_t i = 0; i < e.count; ++i) {
-    double v[7] = {0, 0, 0, 0, 0, 0, 255};
+    double v[SLOTS] = {0, 0, 0, 0, 0, 0, 255, 0, 0, 0};
     if (fixed) {
       // Fixed-size records: one read, the fields taken at their offsets.
       if (!in_.read(scratch_.data(), e.recordBytes)) return failItem(e, i, "the file ends inside it");
@@ -395,6 +404,8 @@ bool PLYReader::readVertices(const Element& e, Contents& out) {
       }
     }
     out.list.positions.insert(out.list.positions.end(), {v[0], v[1], v[2]});
+    if (out.hasNormals)
+      out.normals.insert(out.normals.end(), {static_cast<float>(v[7]), static_cast<float>(v[8]), static_cast<float>(v[9])});
     if (out.hasColors)
       for (int c = 0; c < 4; ++c) {
         const int p = slotOf[3 + c];
@@ -415,13 +426,25 @@ bool PLYReader::readFaces(const Element& e, Contents& out) {
   const size_t least = itemBytes(e.properties[static_cast<size_t>(listAt)].type, encoding_);
   list.corners.reserve(std::min<uint64_t>(3 * e.count, in_.remaining() / least));
   if (encoding_ != Encoding::ASCII && e.properties.size() == 1) return readBinaryFaces(e, out);
+  // The face's colour: slots 3-6 of the vertex names, alpha 255 when absent.
+  std::vector<int> colorSlot(e.properties.size(), -1);
+  bool channel[4] = {false, false, false, false};
+  for (size_t p = 0; p < e.properties.size(); ++p) {
+    const int slot = e.properties[p].isList ? -1 : vertexSlot(e.properties[p].name) - 3;
+    if (slot < 0 || slot > 3) continue;
+    if (!channel[slot]) colorSlot[p] = slot;
+    channel[slot] = true;
+  }
+  out.hasFaceColors = channel[0] && channel[1] && channel[2];
   for (uint64_t i = 0; i < e.count; ++i) {
+    uint8_t color[4] = {0, 0, 0, 255};
     for (size_t p = 0; p < e.properties.size(); ++p) {
       const Property& prop = e.properties[p];
       double x;
       uint64_t n;
       if (!prop.isList) {
         if (!value(prop.type, x)) return failItem(e, i, failure_);
+        if (colorSlot[p] >= 0) color[colorSlot[p]] = colorByte(x, prop.type);
         continue;
       }
       if (!count(prop, n)) return failItem(e, i, failure_);
@@ -440,6 +463,7 @@ bool PLYReader::readFaces(const Element& e, Contents& out) {
       }
       list.faceStart.push_back(static_cast<int32_t>(list.corners.size()));
     }
+    if (out.hasFaceColors) out.faceColors.insert(out.faceColors.end(), color, color + 4);
   }
   return true;
 }
@@ -541,18 +565,66 @@ bool PLYReader::readBody(Contents& out, bool wantFaces) {
 }
 
 // Each face of more than three corners as a fan of triangles from its first corner.
-void fanTriangles(vemo_FaceList& list) {
+// materials, when not empty, holds one entry per face, which each of the
+// face's triangles takes over.
+void fanTriangles(vemo_FaceList& list, std::vector<int>& materials) {
   std::vector<int32_t> corners, starts{0};
+  std::vector<int> triangleMaterials;
   for (size_t f = 0; f < list.faceCount(); ++f) {
     const int32_t* c = list.corners.data() + list.faceStart[f];
     const int32_t n = list.faceStart[f + 1] - list.faceStart[f];
     for (int32_t k = 1; k + 1 < n; ++k) {
       corners.insert(corners.end(), {c[0], c[k], c[k + 1]});
       starts.push_back(static_cast<int32_t>(corners.size()));
+      if (!materials.empty()) triangleMaterials.push_back(materials[f]);
     }
   }
   list.corners.swap(corners);
   list.faceStart.swap(starts);
+  materials.swap(triangleMaterials);
+}
+
+// One palette material (ambient and diffuse, and alpha) per distinct colour,
+// appended to the shape's palette as it is first met.
+class ColorPalette {
+public:
+  explicit ColorPalette(vemo_Shape& shape) : shape_(shape) {}
+
+  int idOf(const uint8_t* c) {
+    const uint32_t key = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+    auto found = ids_.find(key);
+    if (found != ids_.end()) return found->second;
+    vemo_Material m;
+    m.setAlpha(c[3] / 255.0);
+    m.setAmbientAndDiffuse(c[0] / 255.0, c[1] / 255.0, c[2] / 255.0);
+    shape_.appendMaterial(m);
+    return ids_.emplace(key, shape_.getPaletteSize() - 1).first->second;
+  }
+
+private:
+  vemo_Shape& shape_;
+  std::unordered_map<uint32_t, int> ids_;
+};
+
+// Per face, the palette index of its own colour, or else of the mean of its
+// corners' colours.
+std::vector<int> faceColors(const Contents& contents, ColorPalette& palette) {
+  const vemo_FaceList& list = contents.list;
+  std::vector<int> ids(list.faceCount());
+  for (size_t f = 0; f < list.faceCount(); ++f) {
+    if (contents.hasFaceColors) {
+      ids[f] = palette.idOf(&contents.faceColors[4 * f]);
+      continue;
+    }
+    const size_t first = size_t(list.faceStart[f]), n = size_t(list.faceStart[f + 1]) - first;
+    uint32_t sum[4] = {0, 0, 0, 0};
+    for (size_t k = first; k < first + n; ++k)
+      for (int c = 0; c < 4; ++c) sum[c] += contents.colors[4 * size_t(list.corners[k] - 1) + size_t(c)];
+    uint8_t mean[4];
+    for (int c = 0; c < 4; ++c) mean[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    ids[f] = palette.idOf(mean);
+  }
+  return ids;
 }
 
 bool uniformFaces(const vemo_FaceList& list) {
@@ -599,14 +671,25 @@ bool vemo_PLYParser::readPLYPointData(const char* data, size_t size, vemo_Point&
 }
 
 bool vemo_PLYParser::readShape(vemo_TextInput& in) {
+  vertexNormals_.clear();
   PLYReader reader(in);
   Contents contents;
   if (!reader.readHeader() || !reader.readBody(contents, true)) return fail(reader.failure());
   if (contents.list.faceCount() == 0)
     return fail("no faces: " + std::to_string(reader.vertexCount()) +
                 " vertices only, a point cloud (a point set reads it)");
-  if (triangulate_ && !uniformFaces(contents.list)) fanTriangles(contents.list);
-  if (!target->buildFromFaceList(contents.list, nullptr, 0)) return fail("the shape refused the faces");
+  std::vector<int> materials;
+  const bool colored = contents.hasColors || contents.hasFaceColors;
+  if (colored) {
+    target->clearPalette();
+    ColorPalette palette(*target);
+    materials = faceColors(contents, palette);
+  }
+  if (triangulate_ && !uniformFaces(contents.list)) fanTriangles(contents.list, materials);
+  if (!target->buildFromFaceList(contents.list, colored ? &materials : nullptr, 0))
+    return fail("the shape refused the faces");
+  if (colored) target->setMaterialMode(SHAPE_MATERIAL_ELEMENTS);
+  vertexNormals_.swap(contents.normals);
   return true;
 }
 
@@ -616,21 +699,10 @@ bool vemo_PLYParser::readPoints(vemo_TextInput& in, vemo_Point& points) {
   if (!reader.readHeader() || !reader.readBody(contents, false)) return fail(reader.failure());
   const std::vector<double>& p = contents.list.positions;
   const size_t count = contents.list.vertexCount();
-  std::unordered_map<uint32_t, int> colorIDs;
+  ColorPalette palette(points);
   for (size_t i = 0; i < count; ++i) {
     const int id = points.addPoint(vemo_Vector(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
-    if (!contents.hasColors) continue;
-    const uint8_t* c = &contents.colors[4 * i];
-    const uint32_t key = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
-    auto found = colorIDs.find(key);
-    if (found == colorIDs.end()) {
-      vemo_Material m;
-      m.setAlpha(c[3] / 255.0);
-      m.setAmbientAndDiffuse(c[0] / 255.0, c[1] / 255.0, c[2] / 255.0);
-      points.appendMaterial(m);
-      found = colorIDs.emplace(key, points.getPaletteSize() - 1).first;
-    }
-    points.setPointColorID(id, found->second);
+    if (contents.hasColors) points.setPointColorID(id, palette.idOf(&contents.colors[4 * i]));
   }
   if (contents.hasColors) points.setMaterialMode(SHAPE_MATERIAL_ELEMENTS);
   return true;

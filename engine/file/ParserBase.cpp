@@ -1,6 +1,7 @@
 #include "engine/file/ParserBase.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,52 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 bool allOf(std::string_view text, const char* allowed) {
   for (char c : text)
     if (c == '\0' || !std::strchr(allowed, c)) return false;
+  return true;
+}
+
+constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The numbers model files mostly hold ("-1.234567e+01", "0.5"): with at most
+// 19 digits the digits make an integer below 2^53 unless they are many, and
+// with a power of ten of at most 22 both it and the power are exact doubles,
+// so one multiplication or division gives the correctly rounded value. False
+// for anything else, which from_chars converts.
+bool shortDecimal(const char*& at, const char* end, double& value) {
+  const char* p = at;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  const char* first = p;
+  while (p < end && isDigit(*p)) digits = digits * 10 + uint64_t(*p++ - '0');
+  int scale = 0, count = static_cast<int>(p - first);
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    while (p < end && isDigit(*p)) digits = digits * 10 + uint64_t(*p++ - '0');
+    scale = -static_cast<int>(p - fraction);
+    count -= scale;
+  }
+  if (count == 0 || count > 19) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    const bool down = q < end && *q == '-';
+    if (q < end && (*q == '-' || *q == '+')) ++q;
+    // "1e" and "1e+" end before the letter, as from_chars reads them.
+    if (q < end && isDigit(*q)) {
+      int exponent = 0;
+      for (; q < end && isDigit(*q); ++q)
+        if (exponent < 1000) exponent = exponent * 10 + (*q - '0');
+      scale += down ? -exponent : exponent;
+      p = q;
+    }
+  }
+  if (digits > (uint64_t(1) << 53) || scale < -22 || scale > 22) return false;
+  const double m = double(digits);
+  value = scale < 0 ? m / POWERS_OF_TEN[-scale] : m * POWERS_OF_TEN[scale];
+  if (negative) value = -value;
+  at = p;
   return true;
 }
 
@@ -129,9 +176,19 @@ bool vemo_ParserBase::getNextWord(vemo_TextInput& in, std::string& line, std::st
   return true;
 }
 
+bool vemo_ParserBase::readNumber(const char*& p, const char* end, double& value) {
+  if (shortDecimal(p, end, value)) return true;
+  const std::from_chars_result r = std::from_chars(p, end, value);
+  if (r.ec != std::errc()) return false;
+  p = r.ptr;
+  return true;
+}
+
 double vemo_ParserBase::toDouble(std::string_view word) {
   word = skipBlanks(word);
   double value = 0.0;
+  const char* p = word.data();
+  if (readNumber(p, p + word.size(), value)) return value;
   const std::from_chars_result r = std::from_chars(word.data(), word.data() + word.size(), value);
   if (r.ec == std::errc::result_out_of_range) return std::strtod(std::string(word).c_str(), nullptr);
   return r.ec == std::errc() ? value : 0.0;

@@ -42,6 +42,10 @@ public:
   // blanks and a sign are taken, anything unreadable gives 0.
   static double toDouble(std::string_view word);
   static int toInt(std::string_view word);
+  // The decimal number that begins at p (a minus sign at most, no blanks),
+  // converted as from_chars converts it; p moves past it. False, with p
+  // where it was, when none begins there or it is out of range.
+  static bool readNumber(const char*& p, const char* end, double& value);
   // Pops the next word (separators space, tab, CR, LF, comma) off the view.
   static std::string_view nextWord(std::string_view& text);
 

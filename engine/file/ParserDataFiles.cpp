@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/diag/ErrorQueue.h"
+#include "engine/diag/FileFailure.h"
 #include "engine/file/D3DXParser.h"
 #include "engine/file/DXFOut.h"
 #include "engine/file/DXFParser.h"
@@ -19,6 +19,7 @@
 #include "engine/file/SRFParser.h"
 #include "engine/file/STLOut.h"
 #include "engine/file/STLParser.h"
+#include "engine/file/ShapeFaces.h"
 #include "engine/file/VRMLOut.h"
 #include "engine/file/VRMLParser.h"
 #include "engine/shape/IndexFaceSet.h"
@@ -32,16 +33,6 @@ template <typename Writer>
 Writer writerFor(vemo_ParserData* shape) {
   if (auto* solid = dynamic_cast<vemo_Solid*>(shape)) return Writer(solid);
   return Writer(dynamic_cast<vemo_IndexFaceSet*>(shape));
-}
-
-// Runs write and hands on its result with the writer's reason.
-template <typename Write>
-std::function<bool(std::string&)> writing(const vemo_WriterBase& writer, Write write) {
-  return [&writer, write](std::string& reason) {
-    const bool ok = write();
-    reason = writer.getFailure();
-    return ok;
-  };
 }
 
 void prepareMQO(vemo_MQOParser& parser, vemo_ParserData* target, int splitSeams, int materialFlag) {
@@ -87,60 +78,48 @@ bool vemo_ParserData::loadMQO(std::string fileName, std::string objectName, int 
   prepareMQO(parser, this, splitSeams, materialFlag);
   return loadFile("loadMQO", fileName, parser, [&] { return parser.readMQOFile(fileName, objectName, -1, buildFlag); });
 }
-bool vemo_ParserData::loadOBJ(std::string fileName, bool materialFlag) {
+bool vemo_ParserData::loadOBJ(std::string fileName, bool materialFlag, std::string objectName) {
   vemo_OBJParser parser;
   parser.setTarget(this);
   parser.setTriangulate(dynamic_cast<vemo_Solid*>(this) == nullptr);
-  return loadFile("loadOBJ", fileName, parser, [&] { return parser.readOBJFile(fileName, materialFlag); });
+  parser.setObjectName(objectName);
+  if (!loadFile("loadOBJ", fileName, parser, [&] { return parser.readOBJFile(fileName, materialFlag); })) return false;
+  vemo_putVertexNormals(*this, parser.getVertexNormals());
+  return true;
 }
 bool vemo_ParserData::saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                                const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
                                bool triFlag) {
   vemo_VRMLOut writer = writerFor<vemo_VRMLOut>(this);
-  return trackFile(fileName, writing(writer, [&] {
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] {
                      return writer.writeVRMLFile(fileName, keyTimes, keyPositions, material, triFlag);
                    }));
 }
 bool vemo_ParserData::saveVRML(std::string fileName, const vemo_Material* material, bool triFlag) {
   vemo_VRMLOut writer = writerFor<vemo_VRMLOut>(this);
-  return trackFile(fileName, writing(writer, [&] { return writer.writeVRMLFile(fileName, material, triFlag); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeVRMLFile(fileName, material, triFlag); }));
 }
 bool vemo_ParserData::saveSTL(std::string fileName) { return saveSTL(fileName, false); }
 bool vemo_ParserData::saveSTL(std::string fileName, bool binaryFlag) {
   vemo_STLOut writer = writerFor<vemo_STLOut>(this);
-  return trackFile(fileName, writing(writer, [&] {
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] {
                      return binaryFlag ? writer.writeBinarySTLFile(fileName) : writer.writeSTLFile(fileName);
                    }));
 }
 bool vemo_ParserData::saveDXF(std::string fileName, bool triFlag) {
   vemo_DXFOut writer = writerFor<vemo_DXFOut>(this);
-  return trackFile(fileName, writing(writer, [&] { return writer.writeDXFFile(fileName, triFlag); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeDXFFile(fileName, triFlag); }));
 }
 bool vemo_ParserData::saveOBJ(std::string fileName) {
   vemo_OBJOut writer = writerFor<vemo_OBJOut>(this);
-  return trackFile(fileName, writing(writer, [&] { return writer.writeOBJFile(fileName); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeOBJFile(fileName); }));
 }
 bool vemo_ParserData::trackFile(const std::string& fileName, const std::function<bool(std::string& reason)>& run) {
-  vemo_ErrorFileScope scope(fileName);
-  std::string reason;
-  if (run(reason)) {
-    lastFailure_.clear();
-    return true;
-  }
-  if (reason.empty()) reason = scope.getFirstReport();
-  else if (!scope.getFirstReport().empty()) reason += " (" + scope.getFirstReport() + ")";
-  if (reason.empty()) reason = "refused without a reason";
-  // A reason that already names the file (cannot open x) gets no second name.
-  lastFailure_ = reason.find(fileName) == std::string::npos ? fileName + ": " + reason : reason;
-  return false;
+  return lastFailure_.track(fileName, run);
 }
 bool vemo_ParserData::loadFile(const char* method, const std::string& fileName, const vemo_ParserBase& reader,
                                const std::function<bool()>& read) {
-  return trackFile(fileName, [&](std::string& reason) {
-    const bool ok = runLoad(method, fileName, read);
-    reason = reader.getFailure();
-    return ok;
-  });
+  return trackFile(fileName, vemo_withFailureOf(reader, [&] { return runLoad(method, fileName, read); }));
 }
 
 bool vemo_IndexFaceSet::loadD3DX(std::string fileName, std::string objectName, int option) {
@@ -157,7 +136,7 @@ bool vemo_IndexFaceSet::loadMQOData(const char* text, size_t size, std::string o
 }
 bool vemo_IndexFaceSet::saveMQO(std::string fileName) {
   vemo_MQOOut writer(this);
-  return trackFile(fileName, writing(writer, [&] { return writer.writeMQOFile(fileName); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeMQOFile(fileName); }));
 }
 
 bool vemo_Solid::loadSRF(std::string fileName) {
@@ -167,5 +146,5 @@ bool vemo_Solid::loadSRF(std::string fileName) {
 }
 bool vemo_Solid::saveMQO(std::string fileName) {
   vemo_MQOOut writer(this);
-  return trackFile(fileName, writing(writer, [&] { return writer.writeMQOFile(fileName); }));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeMQOFile(fileName); }));
 }

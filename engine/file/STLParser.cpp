@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <string_view>
 #include <vector>
 
 #include "engine/file/HeapBase.h"
@@ -69,6 +71,8 @@ constexpr std::array<uint8_t, 256> KEY_STARTS = keyStarts();
 
 constexpr size_t HEADER_BYTES = 80;
 constexpr size_t RECORD_BYTES = 50;
+// Facet records taken from the input at a time.
+constexpr uint32_t BLOCK_RECORDS = 256;
 
 uint32_t littleWord(const char* bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -96,6 +100,81 @@ LineKeys scanKeys(std::string_view line) {
     }
   }
   return keys;
+}
+enum LineKind { LINE_OTHER, LINE_OUTER, LINE_ENDLOOP, LINE_VERTEX };
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool onlySeparators(const char* p, const char* end) {
+  for (; p < end; ++p)
+    if (!isSeparator(*p)) return false;
+  return true;
+}
+
+// Bytes of the text after "facet normal" that can spell no keyword: the
+// numbers (digits, point, signs, exponent letters) and separators.
+constexpr std::array<bool, 256> numberBytes() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("0123456789.+-eE \t\r,\n")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> NUMBER_BYTES = numberBytes();
+
+// One decimal number after separators, as the general path reads it (a
+// word up to the next separator, a leading "+" dropped), when it plainly is
+// one: a digit or point after the sign, converted in range up to a
+// separator or the end. False for anything else, which the general path
+// then reads.
+bool plainNumber(const char*& p, const char* end, double& value) {
+  while (p < end && isSeparator(*p)) ++p;
+  const bool plus = p < end && *p == '+';
+  if (plus) ++p;
+  const char* first = !plus && p < end && *p == '-' ? p + 1 : p;
+  if (first == end || !(isDigit(*first) || *first == '.')) return false;
+  const char* at = p;
+  if (!vemo_ParserBase::readNumber(at, end, value) || (at < end && !isSeparator(*at))) return false;
+  p = at;
+  return true;
+}
+
+// The kind of a line from its first word, for the lines STL files are made
+// of: "outer loop", "endloop", "endfacet", "facet normal" and numbers,
+// "vertex" and three numbers (then in xyz). Any line these do not settle
+// exactly, which may hold a keyword anywhere, is scanned whole.
+LineKind classify(std::string_view line, double xyz[3]) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p < end && isBlank(*p)) ++p;
+  const std::string_view rest(p, static_cast<size_t>(end - p));
+  // "outer" is looked for before any other keyword, so it settles the line.
+  if (matchAt(rest, 0, "outer")) return LINE_OUTER;
+  if (matchAt(rest, 0, "vertex") && rest.size() > 6 && isBlank(rest[6])) {
+    const char* at = p + 7;
+    if (plainNumber(at, end, xyz[0]) && plainNumber(at, end, xyz[1]) && plainNumber(at, end, xyz[2]) &&
+        onlySeparators(at, end))
+      return LINE_VERTEX;
+  } else if (matchAt(rest, 0, "endloop")) {
+    if (onlySeparators(p + 7, end)) return LINE_ENDLOOP;
+  } else if (matchAt(rest, 0, "endfacet")) {
+    if (onlySeparators(p + 8, end)) return LINE_OTHER;
+  } else if (matchAt(rest, 0, "facet") && rest.size() > 5 && isBlank(rest[5])) {
+    const char* at = p + 6;
+    while (at < end && isBlank(*at)) ++at;
+    if (matchAt(std::string_view(at, static_cast<size_t>(end - at)), 0, "normal")) {
+      at += 6;
+      while (at < end && NUMBER_BYTES[static_cast<unsigned char>(*at)]) ++at;
+      if (at == end) return LINE_OTHER;
+    }
+  }
+  const LineKeys keys = scanKeys(line);
+  if (keys.outer) return LINE_OUTER;
+  if (keys.endloop) return LINE_ENDLOOP;
+  if (keys.vertex == std::string_view::npos) return LINE_OTHER;
+  std::string_view words = keys.vertex + 7 <= line.size() ? line.substr(keys.vertex + 7) : std::string_view();
+  for (int k = 0; k < 3; ++k) xyz[k] = vemo_ParserBase::toDouble(vemo_ParserBase::nextWord(words));
+  return LINE_VERTEX;
 }
 }  // namespace
 
@@ -136,29 +215,46 @@ bool vemo_STLParser::readSTL(vemo_TextInput& in, bool mergeFlag) {
 
 bool vemo_STLParser::readBinary(vemo_TextInput& in, uint32_t facets, bool mergeFlag) {
   if (uint64_t(facets) * 3 >= INT32_MAX) return fail("binary STL: more corners than a shape can hold");
-  // The file's size has been checked against the count, so the lists are
+  if (mergeFlag) return readBinaryMerged(in, facets);
+  // The file's size has been checked against the count, so the corners are
   // sized from bytes that are there.
+  std::vector<float> corners(size_t(facets) * 9);
+  float* out = corners.data();
+  char block[RECORD_BYTES * BLOCK_RECORDS];
+  for (uint32_t f = 0; f < facets;) {
+    const uint32_t n = std::min<uint32_t>(BLOCK_RECORDS, facets - f);
+    if (!in.read(block, RECORD_BYTES * n)) {
+      while (in.read(block, RECORD_BYTES)) ++f;
+      return fail("binary STL: the file ends inside facet " + std::to_string(f + 1));
+    }
+    // Bytes 0-11 of a record hold the facet's normal, which the shape computes anew.
+    for (const char* record = block; record < block + RECORD_BYTES * n; record += RECORD_BYTES)
+      for (size_t k = 0; k < 9; ++k) *out++ = littleFloat(record + 12 + 4 * k);
+    f += n;
+  }
+  if (!target->buildFromTriangles(corners, 0)) return fail("the shape refused the faces");
+  return true;
+}
+
+bool vemo_STLParser::readBinaryMerged(vemo_TextInput& in, uint32_t facets) {
   vemo_FaceList list;
   vemo_HeapBase merged;
   list.corners.reserve(size_t(facets) * 3);
   list.faceStart.reserve(size_t(facets) + 1);
-  if (!mergeFlag) list.positions.reserve(size_t(facets) * 9);
   char record[RECORD_BYTES];
   for (uint32_t f = 0; f < facets; ++f) {
     if (!in.read(record, RECORD_BYTES))
       return fail("binary STL: the file ends inside facet " + std::to_string(f + 1));
-    // Bytes 0-11 hold the facet's normal, which the shape computes anew.
     for (size_t corner = 0; corner < 3; ++corner) {
       const char* at = record + 12 + 12 * corner;
       const double x = littleFloat(at), y = littleFloat(at + 4), z = littleFloat(at + 8);
-      const int32_t next = static_cast<int32_t>(list.vertexCount()) + 1;
-      const int32_t number = mergeFlag ? merged.lookupOrInsert(vemo_Vector(x, y, z)) : next;
-      if (number == next) list.positions.insert(list.positions.end(), {x, y, z});
+      const int32_t number = merged.lookupOrInsert(vemo_Vector(x, y, z));
+      if (number == static_cast<int32_t>(list.vertexCount()) + 1) list.positions.insert(list.positions.end(), {x, y, z});
       list.corners.push_back(number);
     }
     list.faceStart.push_back(static_cast<int32_t>(list.corners.size()));
   }
-  if (!target->buildFromFaceList(list, nullptr, mergeFlag ? 1 : 0)) return fail("the shape refused the faces");
+  if (!target->buildFromFaceList(list, nullptr, 1)) return fail("the shape refused the faces");
   return true;
 }
 
@@ -166,38 +262,58 @@ bool vemo_STLParser::readASCII(vemo_TextInput& in, bool mergeFlag) {
   std::string_view line;
   vemo_FaceList list;
   vemo_HeapBase merged;
+  // A shape that keeps floats gets the corners of an unmerged read as floats
+  // from the start, converted as it would convert them.
+  const bool floats = !mergeFlag && target->keepsFloatPositions();
+  std::vector<float> corners;
+  size_t cornerCount = 0;
   bool loopOpen = false;
   // Corners only arrive inside a loop, so the open loop's corners are those
   // after the last face's end.
+  double xyz[3];
   while (in.nextLine(line, LINE_CHARS)) {
-    const LineKeys keys = scanKeys(line);
-    if (keys.outer) {
+    const LineKind kind = classify(line, xyz);
+    if (kind == LINE_OUTER) {
       if (loopOpen) return fail(in, "outer loop inside an open loop");
       loopOpen = true;
-    } else if (keys.endloop) {
+    } else if (kind == LINE_ENDLOOP) {
       if (!loopOpen) return fail(in, "endloop without outer loop");
       makeRoom(list.faceStart, 1, FACE_LINE_BYTES, in);
-      list.faceStart.push_back(static_cast<int32_t>(list.corners.size()));
+      list.faceStart.push_back(static_cast<int32_t>(cornerCount));
       loopOpen = false;
-    } else if (loopOpen && keys.vertex != std::string_view::npos) {
-      if (list.corners.size() >= INT32_MAX) return fail(in, "more corners than a shape can hold");
-      std::string_view rest = keys.vertex + 7 <= line.size() ? line.substr(keys.vertex + 7) : std::string_view();
-      const double x = toDouble(nextWord(rest));
-      const double y = toDouble(nextWord(rest));
-      const double z = toDouble(nextWord(rest));
+    } else if (loopOpen && kind == LINE_VERTEX) {
+      if (cornerCount >= INT32_MAX) return fail(in, "more corners than a shape can hold");
+      ++cornerCount;
+      if (floats) {
+        makeRoom(corners, 3, VERTEX_LINE_BYTES, in);
+        corners.insert(corners.end(), {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])});
+        continue;
+      }
       const int32_t next = static_cast<int32_t>(list.vertexCount()) + 1;
-      const int32_t number = mergeFlag ? merged.lookupOrInsert(vemo_Vector(x, y, z)) : next;
+      const int32_t number = mergeFlag ? merged.lookupOrInsert(vemo_Vector(xyz[0], xyz[1], xyz[2])) : next;
       if (number == next) {
         makeRoom(list.positions, 3, VERTEX_LINE_BYTES, in);
-        list.positions.push_back(x);
-        list.positions.push_back(y);
-        list.positions.push_back(z);
+        list.positions.insert(list.positions.end(), xyz, xyz + 3);
       }
       makeRoom(list.corners, 1, VERTEX_LINE_BYTES, in);
       list.corners.push_back(number);
     }
   }
   if (loopOpen) return fail(in, "loop still open at the end of the file");
-  if (!target->buildFromFaceList(list, nullptr, mergeFlag ? 1 : 0)) return fail("the shape refused the faces");
-  return true;
+  const bool built = floats ? buildFloatCorners(corners, list) : target->buildFromFaceList(list, nullptr, mergeFlag ? 1 : 0);
+  return built || fail("the shape refused the faces");
+}
+
+bool vemo_STLParser::buildFloatCorners(std::vector<float>& corners, vemo_FaceList& list) {
+  const size_t faceCount = list.faceCount();
+  const int32_t* start = list.faceStart.data();
+  bool triangles = true;
+  for (size_t f = 0; f < faceCount && triangles; ++f) triangles = start[f + 1] == start[f] + 3;
+  if (triangles) return target->buildFromTriangles(corners, 0);
+  // Loops of other sizes go as a face list of the same corners, which are
+  // exact as doubles.
+  list.positions.assign(corners.begin(), corners.end());
+  list.corners.resize(corners.size() / 3);
+  std::iota(list.corners.begin(), list.corners.end(), 1);
+  return target->buildFromFaceList(list, nullptr, 0);
 }

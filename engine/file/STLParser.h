@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/file/ParserBase.h"
+
+struct vemo_FaceList;
 
 class vemo_STLParser : public vemo_ParserBase {
 public:
@@ -22,4 +25,8 @@ private:
   bool readSTL(vemo_TextInput& in, bool mergeFlag);
   bool readASCII(vemo_TextInput& in, bool mergeFlag);
   bool readBinary(vemo_TextInput& in, uint32_t facets, bool mergeFlag);
+  bool readBinaryMerged(vemo_TextInput& in, uint32_t facets);
+  // Unmerged corners kept as floats, built as triangles when every loop has
+  // three, otherwise as a face list.
+  bool buildFloatCorners(std::vector<float>& corners, vemo_FaceList& list);
 };

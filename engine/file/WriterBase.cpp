@@ -12,10 +12,15 @@ vemo_FilePtr vemo_WriterBase::openOutput(const std::string& fileName, const char
 }
 
 bool vemo_WriterBase::finishOutput(vemo_FilePtr& file, const std::string& fileName) {
+  // A write that failed earlier (a large block goes straight to the system)
+  // left its reason in errno.
+  const int writeError = std::ferror(file.get()) ? errno : 0;
   errno = 0;
   const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
-  const int flushError = errno;
+  const int flushError = errno != 0 ? errno : writeError;
+  errno = 0;
   const bool closed = std::fclose(file.release()) == 0;
   if (flushed && closed) return true;
-  return fail("cannot write " + fileName + ": " + std::strerror(flushed ? errno : flushError));
+  const int error = flushed ? errno : flushError;
+  return fail("cannot write " + fileName + ": " + (error != 0 ? std::strerror(error) : "write error"));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/image/Texture.h"
@@ -40,6 +41,15 @@ public:
   // keeps the faces of that material) with its per-vertex texture coordinates
   // and skin animation; false when the file cannot be read.
   bool readD3DXFile(const std::string& fileName, const std::string& objectName, int option);
+  // A Wavefront OBJ file (the named object or group, every face when empty)
+  // into the face set as triangles, with the file's normals and texture
+  // coordinates: a vertex met with different coordinates becomes one vertex
+  // per coordinate, grouped as a seam. Without an image the texture first
+  // reads the picture the faces' MTL material names (map_Kd; PNG, JPEG or
+  // BMP by its ending); the coordinates are kept only when there is then an
+  // image of at least 64 x 64. A picture that cannot be read fails the read
+  // (getLastFailure says why) after the geometry was read.
+  bool readOBJFile(const std::string& fileName, const std::string& objectName = "");
 
   // Silently nothing without an image buffer of at least 64 x 64 or for a
   // corner that names no vertex.
@@ -67,6 +77,10 @@ public:
   void copy(const vemo_IFSTexture& other);
 
 private:
+  // One coordinate per vertex of the face set, image-relative, set through
+  // the faces' corners.
+  void putVertexTexCoords(const std::vector<std::pair<double, double>>& coords);
+
   std::unique_ptr<vemo_IndexFaceSet> faceSet_;
   std::vector<vemo_TexCoord> texCoord_;
   std::vector<std::vector<int32_t>> vertexGroups_;

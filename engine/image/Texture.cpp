@@ -1,10 +1,27 @@
 #include "engine/image/Texture.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/ChangeCount.h"
 
 namespace {
 const int32_t BUFFER_MIN = 64;
+
+// The reason an image read gave the status it did; error is errno after the
+// read.
+std::string imageFailure(const std::string& name, const char* format, vemo_ImageStatus status, int error) {
+  if (status == IMAGE_MEMORY_ERROR) return "not enough memory for the image";
+  if (status != IMAGE_OPEN_ERROR) return std::string("not a ") + format + " file this reader takes, or a damaged one";
+  if (name.empty()) return "no file name given";
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) return "cannot open " + name + ": " + std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  return "cannot open " + name + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
+}  // namespace
 
 vemo_Texture::vemo_Texture(vemo_Image* image)
     : vemo_Shape(OBJ_TEXTURE), image_(nullptr), textureMode_(TEX_MODE_MODULATE), filterMode_(TEX_FILTER_NEAREST) {
@@ -16,28 +33,34 @@ vemo_Texture::vemo_Texture(vemo_Image* image)
 vemo_Texture::~vemo_Texture() = default;
 
 bool vemo_Texture::readBMP(const char* fileName) {
-  selectOwnImage();
-  return ownImage_.readBMP(fileName);
+  return readImage(fileName, "BMP", [&] { return ownImage_.readBMP(fileName); });
 }
 
 bool vemo_Texture::readPNG(const char* fileName) {
-  selectOwnImage();
-  return ownImage_.readPNG(fileName);
+  return readImage(fileName, "PNG", [&] { return ownImage_.readPNG(fileName); });
 }
 
 bool vemo_Texture::readJPG(const char* fileName) {
-  selectOwnImage();
-  return ownImage_.readJPG(fileName);
+  return readImage(fileName, "JPEG", [&] { return ownImage_.readJPG(fileName); });
 }
 
 bool vemo_Texture::readBMPData(const uint8_t* data, size_t size) {
-  selectOwnImage();
-  return ownImage_.readBMPData(data, size);
+  return readImage(nullptr, "BMP", [&] { return ownImage_.readBMPData(data, size); });
 }
 
 bool vemo_Texture::readPNGData(const uint8_t* data, size_t size) {
+  return readImage(nullptr, "PNG", [&] { return ownImage_.readPNGData(data, size); });
+}
+
+bool vemo_Texture::readImage(const char* fileName, const char* format, const std::function<bool()>& read) {
   selectOwnImage();
-  return ownImage_.readPNGData(data, size);
+  const std::string name = fileName == nullptr ? "memory block" : fileName;
+  return trackFile(name, [&](std::string& reason) {
+    errno = 0;
+    if (read()) return true;
+    reason = imageFailure(name, format, ownImage_.getLastStatus(), errno);
+    return false;
+  });
 }
 
 const vemo_Dimension* vemo_Texture::getImageSize() const {

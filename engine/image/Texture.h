@@ -6,8 +6,11 @@
 // its top-right corner, whatever the power-of-two buffer around it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "engine/ChangeCount.h"
+#include "engine/diag/FileFailure.h"
 #include "engine/image/Image.h"
 #include "engine/shape/Palette.h"
 #include "engine/shape/Shape.h"
@@ -58,6 +61,11 @@ public:
   bool readJPG(const char* fileName);
   bool readBMPData(const uint8_t* data, size_t size);
   bool readPNGData(const uint8_t* data, size_t size);
+  // Why the last read of a picture or model file failed, beginning with the
+  // file's name ("wood.png: not a PNG file this reader takes, or a damaged
+  // one"; a memory block is named "memory block"); empty after one that
+  // succeeded.
+  const std::string& getLastFailure() const { return lastFailure_.get(); }
 
   // Null without an image.
   const vemo_Dimension* getImageSize() const;
@@ -86,12 +94,20 @@ protected:
   // attributes, modulate, nearest filter, material mode 2.
   void resetTexture();
   vemo_Image& ownImage() { return ownImage_; }
+  // Runs one read of fileName and keeps its outcome for getLastFailure.
+  bool trackFile(const std::string& fileName, const std::function<bool(std::string& reason)>& run) {
+    return lastFailure_.track(fileName, run);
+  }
   const vemo_Image& ownImage() const { return ownImage_; }
 
 private:
+  // Switches to the own image and runs read, keeping the reason it failed.
+  bool readImage(const char* fileName, const char* format, const std::function<bool()>& read);
+
   vemo_Image* image_;
   vemo_Image ownImage_;
   int32_t textureMode_;
   int32_t filterMode_;
   vemo_Palette ownPalette_;
+  vemo_FileFailure lastFailure_;
 };

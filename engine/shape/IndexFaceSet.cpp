@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "engine/ChangeCount.h"
 #include "engine/shape/D3DXAnimation.h"
@@ -152,7 +153,7 @@ int vemo_IndexFaceSet::getFaceMaterialID(int face) const {
   return faceMaterialID_[static_cast<size_t>(face)];
 }
 
-bool vemo_IndexFaceSet::allocate(int faceCount, int vertsPerFace, int vertexCount) {
+bool vemo_IndexFaceSet::allocate(int faceCount, int vertsPerFace, int vertexCount, std::vector<float>* positions) {
   if (faceCount <= 0 || (vertsPerFace != 3 && vertsPerFace != 4) || vertexCount < 3) return false;
   vertexNormal_.clear();
   faceNormal_.clear();
@@ -163,7 +164,12 @@ bool vemo_IndexFaceSet::allocate(int faceCount, int vertsPerFace, int vertexCoun
   pendingVertices_.clear();
   faceNormalFlag_.clear();
   movedVertices_.clear();
-  pos_.assign(3 * static_cast<size_t>(vertexCount), 0.0f);
+  if (positions) {
+    pos_ = std::move(*positions);
+    positions->clear();
+  } else {
+    pos_.assign(3 * static_cast<size_t>(vertexCount), 0.0f);
+  }
   faceIndex_.assign(static_cast<size_t>(faceCount) * vertsPerFace, 0);
   movedMark_.assign(static_cast<size_t>(vertexCount), 0);
   faceType_ = vertsPerFace == 3 ? FACE_TYPE_TRIANGLE : FACE_TYPE_QUAD;
@@ -230,9 +236,26 @@ bool vemo_IndexFaceSet::buildFromFaceList(const vemo_FaceList& list, const std::
   return true;
 }
 
+bool vemo_IndexFaceSet::buildFromTriangles(std::vector<float>& corners, int) {
+  const size_t faceCount = corners.size() / 9;
+  if (corners.size() != 9 * faceCount || faceCount > INT32_MAX / 3) return false;
+  if (faceCount == 0) return true;
+  const int32_t vertexCount = static_cast<int32_t>(3 * faceCount);
+  if (!allocate(static_cast<int>(faceCount), 3, vertexCount, &corners)) return false;
+  std::iota(faceIndex_.begin(), faceIndex_.end(), 0);
+  finishFaceBuild(nullptr);
+  return true;
+}
+
 void vemo_IndexFaceSet::finishFaceBuild(const std::vector<int>* materialIDs) {
-  buildEdgeList();
-  updateVertexNormals();
+  if (cornersUnshared()) {
+    buildUnsharedEdgeList();
+    computeAllFaceNormals();
+    computeUnsharedVertexNormals();
+  } else {
+    buildEdgeList();
+    updateVertexNormals();
+  }
   if (materialIDs && materialIDs->size() == static_cast<size_t>(faceCount_)) {
     std::copy(materialIDs->begin(), materialIDs->end(), faceMaterialID_.begin());
     faceMaterialUsed_ = true;
@@ -305,6 +328,48 @@ void vemo_IndexFaceSet::buildEdgeList() {
     }
   }
   edgeIndex_.shrink_to_fit();
+}
+
+bool vemo_IndexFaceSet::cornersUnshared() const {
+  if (faceIndex_.size() != static_cast<size_t>(vertexCount_)) return false;
+  const int32_t* index = faceIndex_.data();
+  for (int32_t i = 0; i < vertexCount_; ++i)
+    if (index[i] != i) return false;
+  return true;
+}
+
+void vemo_IndexFaceSet::buildUnsharedEdgeList() {
+  // Each face has its own vertices, numbered on from base: its edges are
+  // all new, and the general rule (rows by smaller end, first-seen order)
+  // gives base's two edges first, then each later corner's edge to the next.
+  const int32_t corners = getCornerCount();
+  edgeIndex_.resize(2 * faceIndex_.size());
+  int32_t* out = edgeIndex_.data();
+  for (int32_t base = 0; base < vertexCount_; base += corners) {
+    *out++ = base;
+    *out++ = base + 1;
+    *out++ = base;
+    *out++ = base + corners - 1;
+    for (int32_t k = 1; k + 1 < corners; ++k) {
+      *out++ = base + k;
+      *out++ = base + k + 1;
+    }
+  }
+}
+
+void vemo_IndexFaceSet::computeUnsharedVertexNormals() {
+  // A vertex's only face gives its normal, normalized as a one-term sum.
+  const size_t corners = static_cast<size_t>(getCornerCount());
+  vertexNormal_.resize(3 * static_cast<size_t>(vertexCount_));
+  vertexNormalFlag_.assign(static_cast<size_t>(vertexCount_), 0);
+  pendingVertices_.clear();
+  const float* face = faceNormal_.data();
+  float* out = vertexNormal_.data();
+  for (size_t f = 0; f < static_cast<size_t>(faceCount_); ++f, face += 3) {
+    float n[3];
+    normalizeInto(face[0], face[1], face[2], n);
+    for (size_t k = 0; k < corners; ++k, out += 3) std::copy(n, n + 3, out);
+  }
 }
 
 void vemo_IndexFaceSet::buildVertexFaces() {

@@ -66,6 +66,9 @@ public:
   bool buildFromFaces(const std::vector<vemo_Vector>& vertices, const std::vector<std::vector<int>>& faces,
                       const std::vector<int>* materialIDs, int flag) override;
   bool buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag) override;
+  // Takes the corner array over as the positions.
+  bool buildFromTriangles(std::vector<float>& corners, int flag) override;
+  bool keepsFloatPositions() const override { return true; }
   bool buildFromArrays(int faceCount, int vertsPerFace, const int* indices, int vertexCount,
                        const vemo_Vector* positions, int order);
   // Copies the source's content and borrows its skin animation.
@@ -132,10 +135,16 @@ public:
   bool saveMQO(std::string fileName);
 
 private:
-  bool allocate(int faceCount, int vertsPerFace, int vertexCount);
+  // The positions start as zeros, or are taken over from positions when given.
+  bool allocate(int faceCount, int vertsPerFace, int vertexCount, std::vector<float>* positions = nullptr);
   // Edges, normals and material IDs of a face list just placed.
   void finishFaceBuild(const std::vector<int>* materialIDs);
   void buildEdgeList();
+  // Every vertex is the corner of its own number and of no other (an STL
+  // read without merging): edges and vertex normals follow without tables.
+  bool cornersUnshared() const;
+  void buildUnsharedEdgeList();
+  void computeUnsharedVertexNormals();
   void buildVertexFaces();
   void computeFaceNormal(int face);
   void computeVertexNormal(int vertex);

@@ -16,4 +16,16 @@ bool vemo_ParserData::buildFromFaceList(const vemo_FaceList& list, const std::ve
   return buildFromFaces(vertices, faces, materialIDs, flag);
 }
 
+bool vemo_ParserData::buildFromTriangles(std::vector<float>& corners, int flag) {
+  const size_t cornerCount = corners.size() / 3;
+  if (corners.size() % 9 != 0 || cornerCount > INT32_MAX) return false;
+  vemo_FaceList list;
+  list.positions.assign(corners.begin(), corners.end());
+  list.corners.resize(cornerCount);
+  for (size_t i = 0; i < cornerCount; ++i) list.corners[i] = static_cast<int32_t>(i + 1);
+  list.faceStart.resize(cornerCount / 3 + 1);
+  for (size_t f = 0; f < list.faceStart.size(); ++f) list.faceStart[f] = static_cast<int32_t>(3 * f);
+  return buildFromFaceList(list, nullptr, flag);
+}
+
 bool vemo_ParserData::runLoad(const char*, const std::string&, const std::function<bool()>& read) { return read(); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/diag/FileFailure.h"
 #include "engine/shape/Shape.h"
 
 class vemo_ParserBase;
@@ -39,6 +40,14 @@ public:
   // The same build from flat lists; unless a shape builds from them in bulk,
   // they are turned into the per-face lists of buildFromFaces.
   virtual bool buildFromFaceList(const vemo_FaceList& list, const std::vector<int>* materialIDs, int flag);
+  // Triangles that share no corner: nine floats (three x, y, z corners) per
+  // triangle, in order. A shape may take the array over, leaving it empty;
+  // unless it builds from it directly, it becomes a face list of its own
+  // corners 1, 2, 3, then 4, 5, 6 and so on.
+  virtual bool buildFromTriangles(std::vector<float>& corners, int flag);
+  // The shape keeps positions as floats, so a reader may convert them to
+  // float itself without changing a bit of what the shape holds.
+  virtual bool keepsFloatPositions() const { return false; }
   virtual void clearData() = 0;
   // Polygon-model files. A reader builds the shape through buildFromFaces; a
   // writer takes a face set or a solid and fails for any other shape.
@@ -53,8 +62,10 @@ public:
                        int materialFlag);
   // Wavefront OBJ with its MTL materials as the palette; materialFlag draws
   // each face with its own (material mode 2). A face set gets triangles
-  // (unless every face is a quadrilateral), a solid every polygon as a loop.
-  virtual bool loadOBJ(std::string fileName, bool materialFlag = true);
+  // (unless every face is a quadrilateral), a solid every polygon as a loop;
+  // the file's normals become vertex normals. A non-empty objectName keeps
+  // only the faces of that object (o) or group (g).
+  virtual bool loadOBJ(std::string fileName, bool materialFlag = true, std::string objectName = "");
   virtual bool saveVRML(std::string fileName, const std::vector<double>& keyTimes,
                         const std::vector<vemo_Vector>& keyPositions, const vemo_Material* material,
                         bool triFlag);
@@ -77,7 +88,7 @@ public:
   // Why the last load or save of a file failed, beginning with the file's
   // name and, for a refused line, its number ("part.stl: line 12: endloop
   // without outer loop"); empty after one that succeeded.
-  const std::string& getLastFailure() const { return lastFailure_; }
+  const std::string& getLastFailure() const { return lastFailure_.get(); }
 
 protected:
   // Every load and save of a file runs through trackFile: the error-queue
@@ -93,5 +104,5 @@ protected:
   vemo_ParserData& operator=(const vemo_ParserData& other) = default;
 
 private:
-  std::string lastFailure_;
+  vemo_FileFailure lastFailure_;
 };

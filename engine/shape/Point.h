@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/diag/FileFailure.h"
 #include "engine/math/FVector.h"
 #include "engine/math/Vector.h"
 #include "engine/shape/Array.h"
@@ -52,6 +53,10 @@ public:
   // one (white for the others); format is one of vemo_PLYFormat.
   bool loadPLY(const std::string& fileName);
   bool savePLY(const std::string& fileName, int format);
+  // Why the last loadPLY or savePLY failed, beginning with the file's name
+  // ("scan.ply: line 4: unknown property type \"int64\""); empty after one
+  // that succeeded.
+  const std::string& getLastFailure() const { return lastFailure_.get(); }
 
   // For the drawers: three floats per ID, slot i holding ID i.
   const float* getPositionArray() const;
@@ -66,4 +71,5 @@ private:
   int32_t hiddenCount_ = 0;
   std::vector<int32_t> colorID_;
   int32_t coloredCount_ = 0;
+  vemo_FileFailure lastFailure_;
 };

@@ -317,10 +317,13 @@ TEST_F(RecorderFolder, LibfreenectsViewerShowsTheRecordedColourPicture) {
   std::vector<uint8_t> color(size_t(COLOR_PITCH) * COLOR_HEIGHT), depth(size_t(DEPTH_PITCH) * DEPTH_HEIGHT);
   simulatedColorFrame(PICTURE, color.data());
   simulatedDepthFrame(PICTURE, depth.data());
-  for (int n = 0; n < 10; ++n) {
+  // Each pair is written before the next comes, so a writer thread starved
+  // by a loaded machine drops nothing here.
+  for (uint32_t n = 1; n <= 10; ++n) {
     recorder.addDepth(depth.data());
     recorder.addColor(color.data());
-    usleep(30000);
+    for (int waited = 0; waited < 5000 && recorder.getWritten() + recorder.getDropped() < 2 * n; waited += 10)
+      usleep(10000);
   }
   recorder.stop();
   ASSERT_EQ(recorder.getWritten(), 20u);

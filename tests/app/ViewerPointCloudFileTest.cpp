@@ -21,6 +21,7 @@
 #include "support/ChildProcess.h"
 #include "support/Display.h"
 #include "support/FileText.h"
+#include "support/PrintedLine.h"
 #include "support/XClient.h"
 #include "tracking/Skeleton.h"
 
@@ -90,19 +91,12 @@ TEST(ViewerPointCloudFile, TheKeySavesTheDepthFramesPointsAsPly) {
   ASSERT_NE(window, 0u);
   // The sensor delivers its frames in under half a second and stops.
   platform::sleepMs(2500);
-  ASSERT_EQ(std::system("xdotool keydown s && sleep 0.3 && xdotool keyup s"), 0);
   const std::string prefix = "Point cloud saved: ";
-  std::string text, path;
-  for (int tries = 0; tries < 100 && path.empty(); ++tries) {
-    text = readFile(output);
-    const size_t at = text.find(prefix), end = text.find('\n', at);
-    if (at != std::string::npos && end != std::string::npos) path = text.substr(at + prefix.size(), end - at - prefix.size());
-    else platform::sleepMs(100);
-  }
+  const std::string path = pressUntilPrinted("s", output, prefix);
   x.sendDeleteWindow(window);
   int exitCode = -1;
   EXPECT_TRUE(viewer.waitExit(20000, exitCode));
-  ASSERT_FALSE(path.empty()) << "no \"" << prefix << "\" in: " << text;
+  ASSERT_FALSE(path.empty()) << "no \"" << prefix << "\" in: " << readFile(output);
   EXPECT_EQ(path.rfind(std::filesystem::current_path().string() + "/kinectviewer-", 0), 0u) << path;
   EXPECT_EQ(path.substr(path.size() - 4), ".ply");
 

@@ -39,6 +39,7 @@
 #include "support/XClient.h"
 #include "util/ApplicationWindow.h"
 #include "support/FileText.h"
+#include "support/PrintedLine.h"
 
 namespace {
 
@@ -458,29 +459,16 @@ TEST(ViewerScene, SnapshotAndRecordingKeys) {
     drawn = x.capture(window, shot.rgb, shot.w, shot.h) && shot.w == WINDOW_W && isSkyBlue(shot.at(WINDOW_W - 1, 0));
   }
   ASSERT_TRUE(drawn) << "the window was not drawn";
-  auto holdKey = [](const char* key) {
-    ASSERT_EQ(std::system((std::string("xdotool keydown ") + key + " && sleep 0.3 && xdotool keyup " + key).c_str()),
-              0);
+  // Each key is pressed once: the printed line answers it.
+  auto press = [&](const char* key, const std::string& prefix) {
+    const std::string line = pressUntilPrinted(key, output, prefix);
+    EXPECT_FALSE(line.empty()) << "no \"" << prefix << "\" in: " << readFile(output);
+    return line;
   };
-  auto printedAfter = [&](const std::string& prefix) {
-    std::string text;
-    for (int tries = 0; tries < 100; ++tries) {
-      text = readFile(output);
-      const size_t at = text.find(prefix);
-      if (at != std::string::npos && text.find('\n', at) != std::string::npos)
-        return text.substr(at + prefix.size(), text.find('\n', at) - at - prefix.size());
-      platform::sleepMs(100);
-    }
-    ADD_FAILURE() << "no \"" << prefix << "\" in: " << text;
-    return std::string();
-  };
-  holdKey("p");
-  const std::string snapshot = printedAfter("Snapshot saved: ");
-  holdKey("r");
-  const std::string folder = printedAfter("Recording into ");
+  const std::string snapshot = press("p", "Snapshot saved: ");
+  const std::string folder = press("r", "Recording into ");
   platform::sleepMs(1000);
-  holdKey("r");
-  const std::string stopped = printedAfter("Recording stopped: ");
+  const std::string stopped = press("r", "Recording stopped: ");
   closeViewer(x, window, viewer);
 
   const std::string here = std::filesystem::current_path().string() + "/kinectviewer-";

@@ -143,3 +143,48 @@ TEST(BinarySTLTest, ShapesWriteTrianglesThatReadBack) {
     std::remove(path.c_str());
   }
 }
+
+// Read without merging, binary STL hands its corners over as floats; the face
+// set must come out bit for bit as from the ASCII file of the same numbers,
+// and a solid (which keeps doubles) with the same vertices and loops.
+TEST(BinarySTLTest, UnmergedReadBuildsWhatTheAsciiReadBuilds) {
+  std::vector<std::vector<float>> triangles = TWO;
+  for (int i = 0; i < 40; ++i)
+    triangles.push_back({0.1f * i, -1.3f, 7e-3f * i, 2.5f, 1e6f + i, -0.0f, 1.0f / (i + 3), 3.0f, 1e-30f});
+  std::string ascii = "solid a\n";
+  char line[200];
+  for (const std::vector<float>& t : triangles) {
+    ascii += " facet normal 0 0 0\n  outer loop\n";
+    for (int k = 0; k < 3; ++k) {
+      std::snprintf(line, sizeof line, "   vertex %.9g %.9g %.9g\n", t[3 * k], t[3 * k + 1], t[3 * k + 2]);
+      ascii += line;
+    }
+    ascii += "  endloop\n endfacet\n";
+  }
+  ascii += "endsolid a\n";
+  const std::string binary = binarySTL("b", triangles);
+  auto readInto = [](vemo_ParserData& shape, const std::string& bytes) {
+    vemo_STLParser parser;
+    parser.setTarget(&shape);
+    EXPECT_TRUE(parser.readSTLData(bytes.data(), bytes.size(), false)) << parser.getFailure();
+  };
+  vemo_IndexFaceSet fromBinary, fromAscii;
+  readInto(fromBinary, binary);
+  readInto(fromAscii, ascii);
+  const size_t v = 3 * triangles.size();
+  ASSERT_EQ(fromBinary.getVertexCount(), static_cast<int>(v));
+  auto floats = [](const float* p, size_t n) { return std::vector<float>(p, p + n); };
+  EXPECT_EQ(floats(fromBinary.getPositionArray(), 3 * v), floats(fromAscii.getPositionArray(), 3 * v));
+  EXPECT_EQ(floats(fromBinary.getVertexNormalArray(), 3 * v), floats(fromAscii.getVertexNormalArray(), 3 * v));
+  EXPECT_EQ(floats(fromBinary.getFaceNormalArray(), v), floats(fromAscii.getFaceNormalArray(), v));
+  EXPECT_EQ(std::vector<int>(fromBinary.getEdgeIndexArray(), fromBinary.getEdgeIndexArray() + 2 * v),
+            std::vector<int>(fromAscii.getEdgeIndexArray(), fromAscii.getEdgeIndexArray() + 2 * v));
+  for (size_t i = 0; i < v; ++i) EXPECT_EQ(fromBinary.getFaceVertex(static_cast<int>(i / 3), i % 3), static_cast<int>(i));
+  EXPECT_EQ(fromBinary.getVertexPosition(3 * 40 + 4).y, 1e6f + 39);
+  vemo_Solid solidBinary, solidAscii;
+  readInto(solidBinary, binary);
+  readInto(solidAscii, ascii);
+  EXPECT_EQ(solidBinary.countVertices(), static_cast<int>(v));
+  EXPECT_EQ(solidBinary.countVertices(), solidAscii.countVertices());
+  EXPECT_EQ(solidBinary.countLoops(), solidAscii.countLoops());
+}

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/image/IFSTexture.h"
+#include "engine/image/MeshTexture.h"
+#include "engine/image/RectTexture.h"
 #include "engine/shape/IndexFaceSet.h"
+#include "engine/shape/PLYFormat.h"
+#include "engine/shape/Point.h"
 #include "engine/solid/Solid.h"
 #include "support/ErrorCapture.h"
 #include "support/FileText.h"
@@ -150,4 +155,142 @@ TEST(FailureReasonTest, TheSolidsDataFileSaysWhyToo) {
   const std::string folder = tempPath("no-folder/out.vdf");
   EXPECT_FALSE(solid.writeData(folder, 0));
   EXPECT_EQ(solid.getLastFailure(), "cannot write " + folder + ": No such file or directory");
+}
+
+namespace {
+// A failure of any object that reads or writes files: run fails and gives the
+// object's getLastFailure.
+struct AnyFailureCase {
+  const char* what;
+  std::function<bool(std::string& file, std::string& failure)> run;
+  std::string reason;  // with {} for the file's name
+};
+
+template <typename Shape, typename Run>
+std::function<bool(std::string&, std::string&)> on(Run run) {
+  return [run](std::string& file, std::string& failure) {
+    Shape shape;
+    const bool ok = run(shape, file);
+    failure = shape.getLastFailure();
+    return ok;
+  };
+}
+
+bool manyPoints(vemo_Point& points, int count) {
+  for (int i = 0; i < count; ++i) points.addPoint(vemo_Vector(i, 2.0 * i, 3.0 * i));
+  return true;
+}
+
+bool aTriangle(vemo_IndexFaceSet& shape) {
+  return shape.buildFromFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}}, nullptr, 0);
+}
+
+const char* const MQO_TEXT = "Metasequoia Document\nFormat Text Ver 2.0\n";
+const char* const UNKNOWN_FORMAT = "unknown PLY format 7 (0 ASCII, 1 binary little endian, 2 big endian)";
+}  // namespace
+
+// The point set and the texture shapes keep the reason of their file
+// operations too, and a PLY save says what the system said.
+TEST(FailureReasonTest, PointSetsTexturesAndPLYSavesSayWhy) {
+  const std::vector<AnyFailureCase> cases = {
+      {"points: missing file", on<vemo_Point>([](vemo_Point& p, std::string& f) {
+         return p.loadPLY(f = tempPath("absent.ply"));
+       }),
+       "cannot open {}"},
+      {"points: bad header", on<vemo_Point>([](vemo_Point& p, std::string& f) {
+         f = written("int64.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty int64 x\nend_header\n1\n");
+         return p.loadPLY(f);
+       }),
+       "{}: line 4: unknown property type \"int64\""},
+      {"points: missing folder", on<vemo_Point>([](vemo_Point& p, std::string& f) {
+         manyPoints(p, 3);
+         return p.savePLY(f = tempPath("no-folder/cloud.ply"), PLY_ASCII);
+       }),
+       "cannot open {} for writing: No such file or directory"},
+      {"points: full disk, small", on<vemo_Point>([](vemo_Point& p, std::string& f) {
+         manyPoints(p, 3);
+         return p.savePLY(f = "/dev/full", PLY_BINARY_LITTLE_ENDIAN);
+       }),
+       "cannot write {}: No space left on device"},
+      {"points: full disk, blocks past the stream's buffer", on<vemo_Point>([](vemo_Point& p, std::string& f) {
+         manyPoints(p, 20000);
+         return p.savePLY(f = "/dev/full", PLY_BINARY_BIG_ENDIAN);
+       }),
+       "cannot write {}: No space left on device"},
+      {"points: unknown format", on<vemo_Point>([](vemo_Point& p, std::string& f) {
+         manyPoints(p, 3);
+         return p.savePLY(f = tempPath("format7.ply"), 7);
+       }),
+       std::string("{}: ") + UNKNOWN_FORMAT},
+      {"face set PLY: full disk", on<vemo_IndexFaceSet>([](vemo_IndexFaceSet& s, std::string& f) {
+         return aTriangle(s) && s.savePLY(f = "/dev/full", PLY_ASCII);
+       }),
+       "cannot write {}: No space left on device"},
+      {"face set PLY: missing folder", on<vemo_IndexFaceSet>([](vemo_IndexFaceSet& s, std::string& f) {
+         return aTriangle(s) && s.savePLY(f = tempPath("no-folder/t.ply"), PLY_ASCII);
+       }),
+       "cannot open {} for writing: No such file or directory"},
+      {"solid PLY: unknown format", on<vemo_Solid>([](vemo_Solid& s, std::string& f) {
+         return s.savePLY(f = tempPath("format7-solid.ply"), 7);
+       }),
+       std::string("{}: ") + UNKNOWN_FORMAT},
+      {"texture: missing picture", on<vemo_RectTexture>([](vemo_RectTexture& t, std::string& f) {
+         return t.readPNG((f = tempPath("absent.png")).c_str());
+       }),
+       "cannot open {}: No such file or directory"},
+      {"texture: not a picture", on<vemo_RectTexture>([](vemo_RectTexture& t, std::string& f) {
+         return t.readPNG((f = written("text.png", "just text\n")).c_str());
+       }),
+       "{}: not a PNG file this reader takes, or a damaged one"},
+      {"texture: a folder", on<vemo_RectTexture>([](vemo_RectTexture& t, std::string& f) {
+         f = ::testing::TempDir();
+         return t.readJPG(f.c_str());
+       }),
+       "{}: not a regular file"},
+      {"texture: damaged BMP in memory", on<vemo_RectTexture>([](vemo_RectTexture& t, std::string& f) {
+         f = "memory block";
+         const uint8_t bytes[] = {'B', 'M', 1, 2, 3};
+         return t.readBMPData(bytes, sizeof bytes);
+       }),
+       "{}: not a BMP file this reader takes, or a damaged one"},
+      {"face set texture: MQO", on<vemo_IFSTexture>([](vemo_IFSTexture& t, std::string& f) {
+         return t.readMQOFile(f = written("tex.mqo", MQO_TEXT), "obj1", -1, 1);
+       }),
+       "{}: not a \"Metasequoia Document Format Text Ver 1.0\" file"},
+      {"face set texture: .x", on<vemo_IFSTexture>([](vemo_IFSTexture& t, std::string& f) {
+         return t.readD3DXFile(f = written("tex.x", "xof 0303bin 0032\n"), "", -1);
+       }),
+       "{}: binary .x files are not read (vemo_D3DXParser::ReadData code 9)"},
+      {"mesh texture: missing MQO", on<vemo_MeshTexture>([](vemo_MeshTexture& t, std::string& f) {
+         return t.readMQOFile(f = tempPath("absent.mqo"), "obj1", 1);
+       }),
+       "cannot open {}"},
+  };
+  for (const AnyFailureCase& c : cases) {
+    std::string file, failure;
+    EXPECT_FALSE(c.run(file, failure)) << c.what;
+    std::string expected = c.reason;
+    expected.replace(expected.find("{}"), 2, file);
+    EXPECT_EQ(failure, expected) << c.what;
+  }
+}
+
+TEST(FailureReasonTest, ASuccessfulReadClearsTheTexturesAndPointSetsReason) {
+  vemo_RectTexture texture;
+  EXPECT_FALSE(texture.readPNG(tempPath("absent.png").c_str()));
+  EXPECT_FALSE(texture.getLastFailure().empty());
+  vemo_Image image(3, 2);
+  const std::string png = tempPath("tiny.png");
+  ASSERT_TRUE(image.writePNG(png, true));
+  ASSERT_TRUE(texture.readPNG(png.c_str()));
+  EXPECT_EQ(texture.getLastFailure(), "");
+
+  vemo_Point points;
+  EXPECT_FALSE(points.loadPLY(tempPath("absent.ply")));
+  manyPoints(points, 4);
+  const std::string ply = tempPath("four.ply");
+  ASSERT_TRUE(points.savePLY(ply, PLY_ASCII)) << points.getLastFailure();
+  EXPECT_EQ(points.getLastFailure(), "");
+  ASSERT_TRUE(points.loadPLY(ply));
+  EXPECT_EQ(points.getPointCount(), 4);
 }

@@ -19,6 +19,7 @@
 
 #include "engine/file/OBJParser.h"
 #include "engine/file/STLParser.h"
+#include "engine/image/IFSTexture.h"
 #include "engine/shape/IndexFaceSet.h"
 #include "engine/solid/Solid.h"
 #include "support/FileText.h"
@@ -196,4 +197,188 @@ TEST_F(OBJModelsTest, TrianglesPositionsAndAreaAgreeWithAssimp) {
     EXPECT_TRUE(samePositions(ours.positions, theirs.positions)) << name;
     EXPECT_NEAR(ours.area, theirs.area, 1e-4 * theirs.area + 1e-12) << name;
   }
+}
+
+namespace {
+// One corner of a face in assimp's own OBJ export of a model: its position
+// and what assimp kept of the file's normal and texture coordinate.
+struct AssimpCorner {
+  vemo_Vector p;
+  vemo_Vector n;
+  double s = 0, t = 0;
+  bool hasNormal = false, hasTexCoord = false;
+};
+
+std::vector<AssimpCorner> assimpCorners(const std::string& path) {
+  std::vector<AssimpCorner> corners;
+  const std::string out = tempPath("assimp-corners.obj");
+  if (std::system(("assimp export '" + path + "' '" + out + "' >/dev/null 2>&1").c_str()) != 0) return corners;
+  std::vector<vemo_Vector> v, vn;
+  std::vector<std::pair<double, double>> vt;
+  FILE* f = std::fopen(out.c_str(), "r");
+  char line[4096];
+  while (f && std::fgets(line, sizeof line, f)) {
+    double a = 0, b = 0, c = 0;
+    if (std::sscanf(line, "v %lf %lf %lf", &a, &b, &c) == 3) v.emplace_back(a, b, c);
+    else if (std::sscanf(line, "vn %lf %lf %lf", &a, &b, &c) == 3) vn.emplace_back(a, b, c);
+    else if (std::sscanf(line, "vt %lf %lf", &a, &b) == 2) vt.emplace_back(a, b);
+    if (line[0] != 'f') continue;
+    for (char* word = std::strtok(line + 1, " \t\r\n"); word; word = std::strtok(nullptr, " \t\r\n")) {
+      AssimpCorner corner;
+      long index[3] = {0, 0, 0};
+      char* p = word;
+      for (int part = 0; part < 3; ++part) {
+        index[part] = std::strtol(p, &p, 10);
+        if (*p != '/') break;
+        ++p;
+      }
+      corner.p = v[size_t(index[0] - 1)];
+      if (index[1] > 0) {
+        corner.hasTexCoord = true;
+        corner.s = vt[size_t(index[1] - 1)].first;
+        corner.t = vt[size_t(index[1] - 1)].second;
+      }
+      if (index[2] > 0) {
+        corner.hasNormal = true;
+        corner.n = vn[size_t(index[2] - 1)];
+      }
+      corners.push_back(corner);
+    }
+  }
+  if (f) std::fclose(f);
+  std::remove(out.c_str());
+  return corners;
+}
+
+using Pair = std::vector<long>;
+
+// A position (in millionths of the model's size) with two or three more
+// values (in hundred-thousandths).
+Pair pairOf(const vemo_Vector& p, double scale, std::initializer_list<double> more) {
+  Pair key = {std::lround(p.x / scale * 1e6), std::lround(p.y / scale * 1e6), std::lround(p.z / scale * 1e6)};
+  for (double m : more) key.push_back(std::lround(m * 1e5));
+  return key;
+}
+
+// A key of the set whose values are each within 2 units of the key's.
+bool holdsNear(const std::set<Pair>& set, const Pair& k) {
+  for (auto near = set.lower_bound(Pair{k[0] - 2}); near != set.end() && (*near)[0] <= k[0] + 2; ++near) {
+    bool found = near->size() == k.size();
+    for (size_t i = 1; i < k.size() && found; ++i) found = std::abs((*near)[i] - k[i]) <= 2;
+    if (found) return true;
+  }
+  return false;
+}
+
+// Equal sets, each value of a key within 2 units of the other's; missing
+// gets the first key of a that b lacks.
+bool samePairs(const std::set<Pair>& a, const std::set<Pair>& b, std::string& missing) {
+  for (const Pair& k : a)
+    if (!holdsNear(b, k)) {
+      for (long value : k) missing += std::to_string(value) + " ";
+      return false;
+    }
+  return a.size() == b.size();
+}
+
+double modelScale(const vemo_Shape& shape) {
+  vemo_Box box;
+  shape.extendBounds(box);
+  return std::max(1e-9, (box.high - box.low).length());
+}
+}  // namespace
+
+// Our vertex normals against the normals assimp reads corner by corner.
+// Where the file gives each vertex one normal, the pairs of position and
+// normal are the same; where it gives a vertex several (hard edges, in
+// models without two vertices at one position), ours at a position is the
+// normalised sum of the corners' normals there.
+TEST_F(OBJModelsTest, VertexNormalsAreTheFilesNormalsAsAssimpReadsThem) {
+  struct Model {
+    const char* name;
+    bool averaged;
+  };
+  for (const Model& model : {Model{"WusonOBJ.obj", false}, Model{"concave_polygon.obj", false},
+                             Model{"space_in_material_name.obj", false}, Model{"cube_usemtl.obj", true},
+                             Model{"cube_mtllib_after_g.obj", true}, Model{"empty_mat.obj", true}}) {
+    const std::string path = MODELS + "OBJ/" + model.name;
+    vemo_IndexFaceSet shape;
+    ASSERT_TRUE(shape.loadOBJ(path)) << shape.getLastFailure();
+    const double scale = modelScale(shape);
+    const std::vector<AssimpCorner> corners = assimpCorners(path);
+    ASSERT_FALSE(corners.empty()) << model.name;
+    std::map<std::vector<long>, vemo_Vector> sums;
+    std::set<Pair> theirs, ours;
+    for (const AssimpCorner& c : corners) {
+      ASSERT_TRUE(c.hasNormal) << model.name;
+      const vemo_Vector n = c.n * (1.0 / c.n.length());
+      sums[pairOf(c.p, scale, {})] += n;
+      if (!model.averaged) theirs.insert(pairOf(c.p, scale, {n.x, n.y, n.z}));
+    }
+    for (auto& [position, sum] : sums) {
+      const vemo_Vector n = sum * (1.0 / sum.length());
+      if (model.averaged)
+        theirs.insert({position[0], position[1], position[2], std::lround(n.x * 1e5), std::lround(n.y * 1e5),
+                       std::lround(n.z * 1e5)});
+    }
+    for (int f = 0; f < shape.getFaceCount(); ++f)
+      for (int v : shape.getFaceVertices(f)) {
+        const vemo_Vector n = shape.getVertexNormal(v);
+        ours.insert(pairOf(shape.getVertexPosition(v), scale, {n.x, n.y, n.z}));
+      }
+    std::string missing;
+    EXPECT_TRUE(samePairs(ours, theirs, missing)) << model.name << ": " << ours.size() << " vs " << theirs.size()
+                                                  << ", not in assimp's: " << missing;
+  }
+}
+
+// Every corner of a face set texture has the position and texture coordinate
+// of a corner of assimp's import, or (0, 0) where the file gives it none,
+// and every corner of assimp's is among ours.
+TEST_F(OBJModelsTest, TextureCoordinatesOfEveryCornerAgreeWithAssimp) {
+  for (const char* name : {"spider.obj", "regr01.obj"}) {
+    const std::string path = MODELS + "OBJ/" + name;
+    vemo_Image image(64, 64);
+    vemo_IFSTexture texture(&image);
+    ASSERT_TRUE(texture.readOBJFile(path)) << texture.getLastFailure();
+    const vemo_IndexFaceSet& shape = *texture.getIndexFaceSet();
+    const double scale = modelScale(shape);
+    std::set<Pair> ours, theirs;
+    for (const AssimpCorner& c : assimpCorners(path))
+      if (c.hasTexCoord) theirs.insert(pairOf(c.p, scale, {c.s, c.t}));
+    ASSERT_FALSE(theirs.empty()) << name;
+    for (int f = 0; f < shape.getFaceCount(); ++f) {
+      const std::vector<int> face = shape.getFaceVertices(f);
+      for (size_t k = 0; k < face.size(); ++k) {
+        const vemo_TexCoord st = texture.getTextureCoord(f, int(k));
+        const Pair pair = pairOf(shape.getVertexPosition(face[k]), scale, {st.s, st.t});
+        // (0, 0) that assimp does not have is a corner without one in the file.
+        if (st.s != 0.0f || st.t != 0.0f || holdsNear(theirs, pair)) ours.insert(pair);
+      }
+    }
+    std::string missing;
+    EXPECT_TRUE(samePairs(ours, theirs, missing)) << name << ": " << ours.size() << " vs " << theirs.size()
+                                                  << ", not in assimp's: " << missing;
+  }
+}
+
+// What saveOBJ writes, assimp reads with our vertex normals at every corner.
+TEST_F(OBJModelsTest, AssimpReadsTheNormalsSaveOBJWrites) {
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadOBJ(MODELS + "OBJ/spider.obj")) << shape.getLastFailure();
+  const std::string path = tempPath("spider-out.obj");
+  ASSERT_TRUE(shape.saveOBJ(path)) << shape.getLastFailure();
+  const double scale = modelScale(shape);
+  std::set<Pair> ours, theirs;
+  for (int f = 0; f < shape.getFaceCount(); ++f)
+    for (int v : shape.getFaceVertices(f)) {
+      const vemo_Vector n = shape.getVertexNormal(v);
+      ours.insert(pairOf(shape.getVertexPosition(v), scale, {n.x, n.y, n.z}));
+    }
+  for (const AssimpCorner& c : assimpCorners(path)) {
+    ASSERT_TRUE(c.hasNormal);
+    theirs.insert(pairOf(c.p, scale, {c.n.x, c.n.y, c.n.z}));
+  }
+  std::string missing;
+  EXPECT_TRUE(samePairs(ours, theirs, missing)) << ours.size() << " vs " << theirs.size() << ": " << missing;
 }

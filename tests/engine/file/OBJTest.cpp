@@ -233,3 +233,121 @@ TEST(OBJWriter, AnUnwritableLibraryFailsTheSaveWithItsName) {
   EXPECT_EQ(shape.getLastFailure(),
             path + ": cannot open " + tempPath("no-folder/x.mtl") + " for writing: No such file or directory");
 }
+
+namespace {
+std::string writtenOBJ(const std::string& name, const std::string& text) {
+  const std::string path = tempPath(name);
+  EXPECT_TRUE(writeFile(path, text));
+  return path;
+}
+
+void expectNear(const vemo_Vector& a, const vemo_Vector& b, const std::string& what) {
+  EXPECT_NEAR(a.x, b.x, 1e-6) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-6) << what;
+  EXPECT_NEAR(a.z, b.z, 1e-6) << what;
+}
+
+// A square of two triangles whose file normals lean away from the plane's,
+// so kept normals cannot be mistaken for computed ones. Vertex 1 is named
+// with two different normals, vertex 3 with none.
+const char* const LEANING_SQUARE =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+    "vn 0 0.6 0.8\nvn 0.6 0 0.8\nvn 0 0 2\n"
+    "f 1//1 2//2 3\nf 1//3 3 4//2\n";
+}  // namespace
+
+TEST(OBJNormals, TheFilesNormalsBecomeVertexNormalsAndCornersThatDisagreeAreAveraged) {
+  const std::string path = writtenOBJ("leaning.obj", LEANING_SQUARE);
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadOBJ(path)) << shape.getLastFailure();
+  const vemo_Vector first = vemo_Vector(0, 0.6, 0.8) + vemo_Vector(0, 0, 1);
+  expectNear(shape.getVertexNormal(0), first * (1.0 / first.length()), "two normals, their normalised sum");
+  expectNear(shape.getVertexNormal(1), vemo_Vector(0.6, 0, 0.8), "vertex 2");
+  expectNear(shape.getVertexNormal(2), vemo_Vector(0, 0, 1), "vertex 3 has none in the file: computed");
+  expectNear(shape.getVertexNormal(3), vemo_Vector(0.6, 0, 0.8), "vertex 4");
+
+  vemo_Solid solid;
+  ASSERT_TRUE(solid.loadOBJ(path)) << solid.getLastFailure();
+  ASSERT_NE(solid.getVertex(2).getNorm(), nullptr);
+  expectNear(*solid.getVertex(2).getNorm(), vemo_Vector(0.6, 0, 0.8), "solid vertex 2");
+  EXPECT_EQ(solid.getVertex(3).getNorm(), nullptr) << "the file names no normal for vertex 3";
+}
+
+TEST(OBJNormals, SaveOBJWritesTheNormalsTheShapeDrawsWith) {
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadOBJ(writtenOBJ("leaning-in.obj", LEANING_SQUARE))) << shape.getLastFailure();
+  const std::string path = tempPath("leaning-out.obj");
+  ASSERT_TRUE(shape.saveOBJ(path)) << shape.getLastFailure();
+  const std::string text = readFile(path);
+  EXPECT_NE(text.find("f 1//1 2//2 3//3\nf 1//1 3//3 4//4\n"), std::string::npos) << text;
+  vemo_IndexFaceSet back;
+  ASSERT_TRUE(back.loadOBJ(path)) << back.getLastFailure();
+  for (int v = 0; v < 4; ++v) expectNear(back.getVertexNormal(v), shape.getVertexNormal(v), "vertex " + std::to_string(v));
+
+  vemo_Solid solid;
+  ASSERT_TRUE(solid.loadOBJ(writtenOBJ("leaning-solid.obj", LEANING_SQUARE))) << solid.getLastFailure();
+  const std::string solidPath = tempPath("leaning-solid-out.obj");
+  ASSERT_TRUE(solid.saveOBJ(solidPath)) << solid.getLastFailure();
+  const std::string solidText = readFile(solidPath);
+  size_t normals = 0;
+  for (size_t at = solidText.find("\nvn "); at != std::string::npos; at = solidText.find("\nvn ", at + 1)) ++normals;
+  EXPECT_EQ(normals, 3u) << "vertex 3 has none to write: " << solidText;
+  vemo_Solid solidBack;
+  ASSERT_TRUE(solidBack.loadOBJ(solidPath)) << solidBack.getLastFailure();
+  for (int32_t id : {1, 2, 4}) {
+    ASSERT_NE(solidBack.getVertex(id).getNorm(), nullptr) << id;
+    expectNear(*solidBack.getVertex(id).getNorm(), *solid.getVertex(id).getNorm(), "solid vertex " + std::to_string(id));
+  }
+  EXPECT_EQ(solidBack.getVertex(3).getNorm(), nullptr);
+}
+
+namespace {
+const char* const TWO_PARTS =
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nv 6 5 5\nv 5 6 5\nv 9 9 9\n"
+    "o first\nf 1 2 3\n"
+    "o second\ng wheel spare\nf 4 5 6\n"
+    "g body\nf 1 2 3\nf 3 2 1\n"
+    "o empty\n";
+}  // namespace
+
+TEST(OBJObjects, AnObjectOrGroupCanBePickedAndItsUnusedVerticesAreDropped) {
+  const std::string path = writtenOBJ("parts.obj", TWO_PARTS);
+  struct Pick {
+    const char* name;
+    int faces;
+    std::vector<vemo_Vector> vertices;
+  };
+  const std::vector<Pick> picks = {
+      {"first", 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+      {"spare", 1, {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}},
+      {"second", 3, {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+      {"body", 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+  };
+  for (const Pick& pick : picks) {
+    vemo_IndexFaceSet shape;
+    ASSERT_TRUE(shape.loadOBJ(path, true, pick.name)) << shape.getLastFailure();
+    EXPECT_EQ(shape.getFaceCount(), pick.faces) << pick.name;
+    ASSERT_EQ(shape.getVertexCount(), int(pick.vertices.size())) << pick.name;
+    for (size_t v = 0; v < pick.vertices.size(); ++v)
+      EXPECT_EQ(shape.getVertexPosition(int(v)), pick.vertices[v]) << pick.name << " vertex " << v;
+  }
+  vemo_IndexFaceSet all;
+  ASSERT_TRUE(all.loadOBJ(path));
+  EXPECT_EQ(all.getFaceCount(), 4);
+  EXPECT_EQ(all.getVertexCount(), 7) << "every vertex stays when no object is picked";
+}
+
+TEST(OBJObjects, AMissingOrEmptyObjectIsRefusedAndTheFilesNamesAreListed) {
+  const std::string path = writtenOBJ("parts-missing.obj", TWO_PARTS);
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadOBJ(path, true, "first"));
+  EXPECT_FALSE(shape.loadOBJ(path, true, "wing"));
+  EXPECT_EQ(shape.getLastFailure(), path + ": no object or group \"wing\" (the file has \"first\", \"second\", "
+                                           "\"wheel\", \"spare\", \"body\", \"empty\")");
+  EXPECT_EQ(shape.getFaceCount(), 1) << "a refused read leaves the shape";
+  EXPECT_FALSE(shape.loadOBJ(path, true, "empty"));
+  EXPECT_EQ(shape.getLastFailure(), path + ": object or group \"empty\" has no faces");
+  const std::string unnamed = writtenOBJ("unnamed.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  EXPECT_FALSE(shape.loadOBJ(unnamed, true, "x"));
+  EXPECT_EQ(shape.getLastFailure(), unnamed + ": no object or group \"x\" (the file names none)");
+}

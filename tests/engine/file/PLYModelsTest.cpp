@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "engine/file/PLYParser.h"
@@ -169,4 +172,102 @@ TEST_F(PLYModelsTest, OurPlyReadsInAssimp) {
   }
 }
 
+// The vertex colours of a generated PLY as assimp reads them (its XML dump:
+// the faces' vertex indices and a colour per vertex) give each face's colour
+// as the mean of its corners', which our face set carries as the face's
+// palette material.
+TEST_F(PLYModelsTest, FaceColoursAreTheMeanOfTheCornerColoursAssimpReads) {
+  const int side = 12;
+  std::mt19937 random(35);
+  std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(side * side) +
+                     "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red\nproperty uchar "
+                     "green\nproperty uchar blue\nelement face " + std::to_string(2 * (side - 1) * (side - 1)) +
+                     "\nproperty list uchar int vertex_indices\nend_header\n";
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      text += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string((x * y) % 3) + " " +
+              std::to_string(random() % 256) + " " + std::to_string(random() % 256) + " " +
+              std::to_string(random() % 256) + "\n";
+  for (int y = 0; y + 1 < side; ++y)
+    for (int x = 0; x + 1 < side; ++x) {
+      const int a = y * side + x;
+      text += "3 " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + side + 1) + "\n";
+      text += "3 " + std::to_string(a) + " " + std::to_string(a + side + 1) + " " + std::to_string(a + side) + "\n";
+    }
+  const std::string path = tempPath("random-colors.ply");
+  ASSERT_TRUE(writeFile(path, text));
+  const std::string dump = tempPath("random-colors.assxml");
+  ASSERT_EQ(std::system(("assimp dump '" + path + "' '" + dump + "' >/dev/null 2>&1").c_str()), 0);
+  // <Face num="3"> then a line of indices; <Colors ...> then one line of four floats per vertex.
+  std::vector<std::vector<int>> faces;
+  std::vector<std::vector<long>> colors;
+  FILE* f = std::fopen(dump.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[512];
+  bool inColors = false;
+  while (std::fgets(line, sizeof line, f)) {
+    int a, b, c;
+    double r, g, bl, al;
+    if (std::strstr(line, "<Face num=\"3\">") && std::fgets(line, sizeof line, f) &&
+        std::sscanf(line, "%d %d %d", &a, &b, &c) == 3)
+      faces.push_back({a, b, c});
+    if (std::strstr(line, "<Colors")) inColors = true;
+    else if (std::strstr(line, "</Colors>")) inColors = false;
+    else if (inColors && std::sscanf(line, "%lf %lf %lf %lf", &r, &g, &bl, &al) == 4)
+      colors.push_back({std::lround(r * 255), std::lround(g * 255), std::lround(bl * 255), std::lround(al * 255)});
+  }
+  std::fclose(f);
+  std::remove(dump.c_str());
+  ASSERT_EQ(faces.size(), size_t(2 * (side - 1) * (side - 1)));
+  ASSERT_EQ(colors.size(), size_t(side * side));
+
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadPLY(path)) << shape.getLastFailure();
+  ASSERT_EQ(shape.getFaceCount(), int(faces.size()));
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const vemo_Material* m = shape.getPaletteMaterial(shape.getFaceMaterialID(int(i)));
+    for (int c = 0; c < 4; ++c) {
+      long sum = 0;
+      for (int v : faces[i]) sum += colors[size_t(v)][size_t(c)];
+      const float expected = float((sum + 1) / 3) / 255.0f;
+      const float ours = c < 3 ? m->getDiffuseColor()->col[c] : m->getAlpha();
+      ASSERT_NEAR(ours, expected, 1e-6) << "face " << i << " channel " << c;
+    }
+  }
+}
+// Wuson.ply's vertex normals as assimp reads them (its XML dump lists a
+// normal per vertex in the file's order) are our face set's vertex normals.
+TEST_F(PLYModelsTest, VertexNormalsAreThoseAssimpReads) {
+  const std::string path = MODELS + "PLY/Wuson.ply";
+  const std::string dump = tempPath("wuson.assxml");
+  ASSERT_EQ(std::system(("assimp dump '" + path + "' '" + dump + "' >/dev/null 2>&1").c_str()), 0);
+  std::vector<vemo_Vector> normals;
+  FILE* f = std::fopen(dump.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[512];
+  bool inNormals = false;
+  while (std::fgets(line, sizeof line, f)) {
+    double x, y, z;
+    if (std::strstr(line, "<Normals")) inNormals = true;
+    else if (std::strstr(line, "</Normals>")) inNormals = false;
+    else if (inNormals && std::sscanf(line, "%lf %lf %lf", &x, &y, &z) == 3) normals.emplace_back(x, y, z);
+  }
+  std::fclose(f);
+  std::remove(dump.c_str());
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadPLY(path)) << shape.getLastFailure();
+  ASSERT_EQ(size_t(shape.getVertexCount()), normals.size());
+  int used = 0;
+  for (int v = 0; v < shape.getVertexCount(); ++v) {
+    const vemo_Vector& n = normals[size_t(v)];
+    if (n.length() < 0.5) continue;  // a vertex the file gives no normal
+    ++used;
+    const vemo_Vector ours = shape.getVertexNormal(v);
+    const vemo_Vector unit = n * (1.0 / n.length());
+    ASSERT_NEAR(ours.x, unit.x, 1e-5) << v;
+    ASSERT_NEAR(ours.y, unit.y, 1e-5) << v;
+    ASSERT_NEAR(ours.z, unit.z, 1e-5) << v;
+  }
+  EXPECT_GT(used, 11000);
+}
 }  // namespace

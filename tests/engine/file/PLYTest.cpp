@@ -379,3 +379,116 @@ TEST(PLYReader, TheShapeKeepsWhyItsLoadFailed) {
 }
 
 }  // namespace
+
+namespace {
+// A triangle and a quadrilateral whose corners carry colours; the
+// quadrilateral's two triangles in a face set keep its one colour.
+const char* const COLORED_CORNERS =
+    "ply\nformat ascii 1.0\nelement vertex 5\n"
+    "property float x\nproperty float y\nproperty float z\n"
+    "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+    "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+    "0 0 0 255 0 0\n1 0 0 0 255 0\n1 1 0 0 0 255\n0 1 0 10 20 30\n2 2 0 40 50 61\n"
+    "3 0 1 2\n4 0 2 3 4\n";
+
+// The colour a face is drawn with, as bytes.
+std::vector<int> faceColor(vemo_Shape& shape, int materialID) {
+  const vemo_Material* m = shape.getPaletteMaterial(materialID);
+  std::vector<int> rgba;
+  for (int c = 0; c < 3; ++c) rgba.push_back(int(m->getDiffuseColor()->col[c] * 255.0f + 0.5f));
+  rgba.push_back(int(m->getAlpha() * 255.0f + 0.5f));
+  return rgba;
+}
+}  // namespace
+
+TEST(PLYColors, AFaceTakesTheMeanOfItsCornersColoursAsAPaletteMaterial) {
+  const std::string path = tempPath("colored-corners.ply");
+  ASSERT_TRUE(writeFile(path, COLORED_CORNERS));
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadPLY(path)) << shape.getLastFailure();
+  ASSERT_EQ(shape.getFaceCount(), 3);
+  EXPECT_EQ(shape.getMaterialMode(), SHAPE_MATERIAL_ELEMENTS);
+  EXPECT_EQ(shape.getPaletteSize(), 2);
+  // (255 + 0 + 0) / 3 = 85; the quadrilateral: (255 + 0 + 10 + 40) / 4 = 76.25,
+  // (0 + 0 + 20 + 50) / 4 = 17.5, (0 + 255 + 30 + 61) / 4 = 86.5, rounded.
+  EXPECT_EQ(faceColor(shape, shape.getFaceMaterialID(0)), (std::vector<int>{85, 85, 85, 255}));
+  EXPECT_EQ(faceColor(shape, shape.getFaceMaterialID(1)), (std::vector<int>{76, 18, 87, 255}));
+  EXPECT_EQ(shape.getFaceMaterialID(2), shape.getFaceMaterialID(1));
+
+  vemo_Solid solid;
+  ASSERT_TRUE(solid.loadPLY(path)) << solid.getLastFailure();
+  std::vector<std::vector<int>> loopColors;
+  for (vemo_Loop l = solid.nextLoop(vemo_Loop()); l; l = solid.nextLoop(l))
+    loopColors.push_back(faceColor(solid, l.getMaterialID()));
+  EXPECT_EQ(loopColors, (std::vector<std::vector<int>>{{85, 85, 85, 255}, {76, 18, 87, 255}}));
+}
+
+TEST(PLYColors, FaceColoursAreWrittenAndReadBackInEveryEncoding) {
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.buildFromFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{1, 2, 3}, {2, 4, 3}}, nullptr, 0));
+  vemo_Material red, glass;
+  red.setAmbientAndDiffuse(1.0, 0.0, 0.0);
+  glass.setAmbientAndDiffuse(0.2, 0.4, 1.0);
+  glass.setAlpha(0.5);
+  shape.appendMaterial(red);
+  shape.appendMaterial(glass);
+  shape.setFaceMaterialID(0, 1);
+  shape.setFaceMaterialID(1, 0);
+  for (int format : {PLY_ASCII, PLY_BINARY_LITTLE_ENDIAN, PLY_BINARY_BIG_ENDIAN}) {
+    const std::string path = tempPath("face-colors-" + std::to_string(format) + ".ply");
+    ASSERT_TRUE(shape.savePLY(path, format)) << shape.getLastFailure();
+    EXPECT_NE(readFile(path).find("property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar "
+                                  "alpha\nend_header"),
+              std::string::npos);
+    vemo_IndexFaceSet back;
+    ASSERT_TRUE(back.loadPLY(path)) << back.getLastFailure();
+    ASSERT_EQ(back.getFaceCount(), 2) << format;
+    EXPECT_EQ(faceColor(back, back.getFaceMaterialID(0)), (std::vector<int>{51, 102, 255, 128})) << format;
+    EXPECT_EQ(faceColor(back, back.getFaceMaterialID(1)), (std::vector<int>{255, 0, 0, 255})) << format;
+  }
+  vemo_IndexFaceSet plain;
+  ASSERT_TRUE(plain.buildFromFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}}, nullptr, 0));
+  const std::string path = tempPath("no-colors.ply");
+  ASSERT_TRUE(plain.savePLY(path, PLY_ASCII));
+  EXPECT_EQ(readFile(path).find("red"), std::string::npos) << "no face names a material: no colours";
+}
+
+namespace {
+// Two triangles whose vertex normals lean away from the plane's; vertex 2
+// has none (zero), so the shape computes it.
+const char* const LEANING_NORMALS =
+    "ply\nformat ascii 1.0\nelement vertex 4\n"
+    "property float x\nproperty float y\nproperty float z\n"
+    "property float nx\nproperty float ny\nproperty float nz\n"
+    "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+    "0 0 0 0 0.6 0.8\n1 0 0 0.6 0 0.8\n1 1 0 0 0 0\n0 1 0 0 0 3\n"
+    "3 0 1 2\n3 0 2 3\n";
+
+void expectNormal(const vemo_Vector& got, const vemo_Vector& want, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, 1e-6) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-6) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-6) << what;
+}
+}  // namespace
+
+TEST(PLYNormals, VertexNormalsAreKeptAndWrittenBackInEveryEncoding) {
+  const std::string path = tempPath("leaning-normals.ply");
+  ASSERT_TRUE(writeFile(path, LEANING_NORMALS));
+  vemo_IndexFaceSet shape;
+  ASSERT_TRUE(shape.loadPLY(path)) << shape.getLastFailure();
+  const vemo_Vector expected[4] = {{0, 0.6, 0.8}, {0.6, 0, 0.8}, {0, 0, 1}, {0, 0, 1}};
+  for (int v = 0; v < 4; ++v) expectNormal(shape.getVertexNormal(v), expected[v], "vertex " + std::to_string(v));
+  vemo_Solid solid;
+  ASSERT_TRUE(solid.loadPLY(path)) << solid.getLastFailure();
+  ASSERT_NE(solid.getVertex(1).getNorm(), nullptr);
+  expectNormal(*solid.getVertex(1).getNorm(), expected[0], "solid vertex 1");
+  EXPECT_EQ(solid.getVertex(3).getNorm(), nullptr);
+
+  for (int format : {PLY_ASCII, PLY_BINARY_LITTLE_ENDIAN, PLY_BINARY_BIG_ENDIAN}) {
+    const std::string out = tempPath("leaning-normals-" + std::to_string(format) + ".ply");
+    ASSERT_TRUE(shape.savePLY(out, format)) << shape.getLastFailure();
+    vemo_IndexFaceSet back;
+    ASSERT_TRUE(back.loadPLY(out)) << back.getLastFailure();
+    for (int v = 0; v < 4; ++v) expectNormal(back.getVertexNormal(v), expected[v], "written, vertex " + std::to_string(v));
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -99,5 +100,30 @@ TEST(ParserBase, NumbersConvertExactlyAsStrtodDoes) {
     const double expected = std::strtod(word.c_str(), nullptr);
     const double got = vemo_ParserBase::toDouble(word);
     EXPECT_TRUE(got == expected && std::signbit(got) == std::signbit(expected)) << word << ": " << got;
+  }
+}
+
+// readNumber stops where from_chars stops and gives its value, whether it
+// takes its shortcut or not; where from_chars finds no number or one out of
+// range, it answers false and leaves the position alone.
+TEST(ParserBase, ReadNumberStopsWhereFromCharsStops) {
+  const std::vector<std::string> texts = {"1", "-2.5,", "3.e2 x", ".5e-3e", "5.", "1e", "1e+", "1E-2x", "-0 ",
+                                          "00012.5000", "12345678901234567890123", "9007199254740993",
+                                          "1e22", "1e23", "-1.234567e+01", "4.9406564584124654e-324", "1e400",
+                                          "-", ".", "+1", "x", "", "0.000000e+00", "1.5e0000000000000000001"};
+  for (const std::string& text : texts) {
+    const char* end = text.data() + text.size();
+    double expected = 0.0;
+    const std::from_chars_result r = std::from_chars(text.data(), end, expected);
+    const char* p = text.data();
+    double got = -7.0;
+    const bool ok = vemo_ParserBase::readNumber(p, end, got);
+    EXPECT_EQ(ok, r.ec == std::errc()) << text;
+    if (!ok) {
+      EXPECT_EQ(p, text.data()) << text;
+      continue;
+    }
+    EXPECT_EQ(p, r.ptr) << text;
+    EXPECT_TRUE(got == expected && std::signbit(got) == std::signbit(expected)) << text << ": " << got;
   }
 }

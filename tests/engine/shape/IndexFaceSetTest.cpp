@@ -612,3 +612,124 @@ TEST(IndexFaceSet, EdgesOfLongRowsAppearOnceInFaceOrder) {
   }
   EXPECT_EQ(arrayOf(set.getEdgeIndexArray(), set.getEdgeIndexCount()), expected);
 }
+
+namespace {
+// Triangles or quadrilaterals that share no corner, as an STL file read
+// without merging gives them: corner i of the list is vertex i.
+std::vector<float> unsharedCorners(int faces, int corners) {
+  std::vector<float> out;
+  for (int f = 0; f < faces; ++f)
+    for (int k = 0; k < corners; ++k) {
+      const double angle = 2 * PI * k / corners;
+      out.insert(out.end(), {static_cast<float>(f % 5 + std::cos(angle)), static_cast<float>(f / 5 + std::sin(angle)),
+                             static_cast<float>(0.1 * f + 0.3 * (k % 2) * (f % 3))});
+    }
+  return out;
+}
+
+vemo_FaceList unsharedList(const std::vector<float>& xyz, int corners) {
+  vemo_FaceList list;
+  list.positions.assign(xyz.begin(), xyz.end());
+  for (int32_t i = 1; i <= static_cast<int32_t>(xyz.size() / 3); ++i) {
+    list.corners.push_back(i);
+    if (i % corners == 0) list.faceStart.push_back(i);
+  }
+  return list;
+}
+
+// The normal of a face from its float corners, worked out here in double:
+// the triangle's (b - a) x (c - b), the quadrilateral's corner crosses turned
+// to agree with their sum.
+vemo_Vector expectedFaceNormal(const float* p, int corners) {
+  auto at = [&](int k) { return vemo_Vector(p[3 * (k % corners)], p[3 * (k % corners) + 1], p[3 * (k % corners) + 2]); };
+  auto turn = [&](int k) { return cross(at(k) - at(k + corners - 1), at(k + 1) - at(k)); };
+  vemo_Vector sum = turn(1);
+  if (corners == 4) {
+    vemo_Vector all;
+    for (int k = 1; k <= 4; ++k) all = all + turn(k);
+    sum = vemo_Vector();
+    for (int k = 1; k <= 4; ++k) sum = sum + (dot(turn(k), all) < 0 ? turn(k) * -1.0 : turn(k));
+  }
+  sum.normalize();
+  return sum;
+}
+}  // namespace
+
+// Faces with their own corners are built without the edge and vertex-face
+// tables; what comes out must still follow the general rules: edges in rows
+// by their smaller end in first-seen order, face normals of the corners, each
+// vertex normal its one face's, and later moves update only what they touch.
+TEST(IndexFaceSet, UnsharedCornersFollowTheGeneralRules) {
+  for (int corners : {3, 4}) {
+    const int faces = 23;
+    const std::vector<float> xyz = unsharedCorners(faces, corners);
+    vemo_IndexFaceSet set;
+    ASSERT_TRUE(set.buildFromFaceList(unsharedList(xyz, corners), nullptr, 0)) << corners;
+    ASSERT_EQ(set.getVertexCount(), faces * corners);
+    std::vector<int32_t> edges;
+    for (int v = 0; v < set.getVertexCount(); ++v) {
+      std::vector<int32_t> row;
+      for (int f = 0; f < faces; ++f)
+        for (int k = 0; k < corners; ++k) {
+          const int a = f * corners + k, b = f * corners + (k + 1) % corners;
+          if (std::min(a, b) == v && std::find(row.begin(), row.end(), std::max(a, b)) == row.end())
+            row.push_back(std::max(a, b));
+        }
+      for (int32_t end : row) edges.insert(edges.end(), {v, end});
+    }
+    EXPECT_EQ(arrayOf(set.getEdgeIndexArray(), set.getEdgeIndexCount()), edges) << corners;
+    for (int f = 0; f < faces; ++f) {
+      const vemo_Vector n = expectedFaceNormal(&xyz[3 * static_cast<size_t>(f * corners)], corners);
+      expectNear(set.getFaceNormal(f), n.x, n.y, n.z);
+      for (int k = 0; k < corners; ++k) expectNear(set.getVertexNormal(f * corners + k), n.x, n.y, n.z);
+    }
+    // The same faces numbered backwards share nothing either but take the
+    // general build: every array must match through the renumbering.
+    vemo_FaceList backwards = unsharedList(xyz, corners);
+    const int32_t last = set.getVertexCount();
+    for (int32_t& c : backwards.corners) c = last + 1 - c;
+    std::vector<double> turned(backwards.positions.size());
+    for (size_t v = 0; v < backwards.positions.size() / 3; ++v)
+      std::copy_n(&backwards.positions[3 * v], 3, &turned[3 * (last - 1 - v)]);
+    backwards.positions = turned;
+    vemo_IndexFaceSet general;
+    ASSERT_TRUE(general.buildFromFaceList(backwards, nullptr, 0));
+    EXPECT_EQ(arrayOf(set.getFaceNormalArray(), 3 * faces), arrayOf(general.getFaceNormalArray(), 3 * faces));
+    for (int v = 0; v < last; ++v) {
+      const vemo_Vector a = set.getVertexNormal(v), b = general.getVertexNormal(last - 1 - v);
+      EXPECT_EQ(a.x, b.x);
+      EXPECT_EQ(a.y, b.y);
+      EXPECT_EQ(a.z, b.z);
+    }
+    const uint64_t before = set.getFaceNormalComputations();
+    set.moveVertex(corners + 1, 0.5, -2.0, 3.0);
+    general.moveVertex(last - 2 - corners, 0.5, -2.0, 3.0);
+    set.updateVertexNormals();
+    general.updateVertexNormals();
+    EXPECT_EQ(set.getFaceNormalComputations(), before + 1);
+    EXPECT_EQ(arrayOf(set.getFaceNormalArray(), 3 * faces), arrayOf(general.getFaceNormalArray(), 3 * faces));
+    for (int k = 0; k < corners; ++k) {
+      const vemo_Vector n = set.getFaceNormal(1);
+      expectNear(set.getVertexNormal(corners + k), n.x, n.y, n.z);
+    }
+  }
+}
+
+// Unshared triangles handed over as a float array build what the same
+// corners build as a face list, bit for bit; a broken array is refused and
+// the earlier content stays.
+TEST(IndexFaceSet, TrianglesTakenOverBuildWhatTheFaceListBuilds) {
+  std::vector<float> xyz = unsharedCorners(17, 3);
+  vemo_IndexFaceSet fromList, fromTriangles;
+  ASSERT_TRUE(fromList.buildFromFaceList(unsharedList(xyz, 3), nullptr, 0));
+  std::vector<float> handed = xyz;
+  ASSERT_TRUE(fromTriangles.buildFromTriangles(handed, 0));
+  expectSameArrays(fromList, fromTriangles, "taken over");
+  EXPECT_TRUE(handed.empty());
+  std::vector<float> none;
+  EXPECT_TRUE(fromTriangles.buildFromTriangles(none, 0));
+  EXPECT_EQ(fromTriangles.getFaceCount(), 17);
+  std::vector<float> broken(xyz.begin(), xyz.end() - 1);
+  EXPECT_FALSE(fromTriangles.buildFromTriangles(broken, 0));
+  expectSameArrays(fromList, fromTriangles, "after a refusal");
+}
