@@ -75,6 +75,9 @@ constexpr float TRAVEL_RATE = 0.2f;
 constexpr int RESTART_FRAMES = 4;
 constexpr float RESTART_COST_RATIO = 1.5f;
 constexpr float USUAL_COST_RATE = 0.1f;
+// On those frames a walking person's legs are also tried with their sides
+// exchanged, and kept so when that fits this much better.
+constexpr float SWAP_PREFERENCE = 1.03f;
 // A limb whose tip lies this far (body heights) from where the surface shows
 // it is tried again from there; so many limbs a frame at most.
 constexpr float LOST_LIMB = 0.1f;
@@ -292,9 +295,11 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
 // than usual, and every few frames anyway, it is fitted again from the pose
 // found on the surface, from that pose turned to face the sensor and turned
 // to face the way the person walks; the best fit stays, the last frame's
-// unless another fits clearly better.
+// unless another fits clearly better. Legs seen from the side while they pass
+// each other fit about as well either way round, so for a walking person the
+// best pose is also tried with its legs exchanged.
 void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
-  Point3 fromLast[JOINT_COUNT], tries[3][JOINT_COUNT];
+  Point3 fromLast[JOINT_COUNT], tries[3][JOINT_COUNT], swapped[JOINT_COUNT];
   const Point3* best = nullptr;
   float lastCost = 0, bestCost = 0;
   if (previous != nullptr) {
@@ -322,6 +327,15 @@ void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
     if (best == nullptr || lastCost > bestCost * LAST_POSE_PREFERENCE) {
       best = fresh;
       lastCost = bestCost;
+    }
+    if (walking) {
+      std::copy(best, best + JOINT_COUNT, swapped);
+      for (int k = 0; k < 3; ++k) std::swap(swapped[JOINT_KNEE_LEFT + k], swapped[JOINT_KNEE_RIGHT + k]);
+      const float cost = model_.fit(swapped, track.joints, tall, FIT_STEPS);
+      if (cost * SWAP_PREFERENCE < lastCost) {
+        best = swapped;
+        lastCost = cost;
+      }
     }
   }
   lastCost = recoverLimbs(best, tall, lastCost, track);
