@@ -34,13 +34,17 @@ bool readMQOInto(vemo_IFSTexture& texture, int splitSeams, std::string& reason, 
 }
 
 // Reads the picture by its name's ending into the texture's own image; the
-// texture's getLastFailure then says why it failed.
-bool readPicture(vemo_IFSTexture& texture, const std::string& name) {
-  std::string ending = name.substr(name.find_last_of('.') + 1);
+// reason it failed, empty when it did not.
+std::string readPicture(vemo_IFSTexture& texture, const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  std::string ending = dot == std::string::npos ? std::string() : name.substr(dot + 1);
   for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ending == "png") return texture.readPNG(name.c_str());
-  if (ending == "jpg" || ending == "jpeg") return texture.readJPG(name.c_str());
-  return texture.readBMP(name.c_str());
+  bool ok;
+  if (ending == "png") ok = texture.readPNG(name.c_str());
+  else if (ending == "jpg" || ending == "jpeg") ok = texture.readJPG(name.c_str());
+  else if (ending == "bmp") ok = texture.readBMP(name.c_str());
+  else return name + ": only PNG, JPEG and BMP pictures are read";
+  return ok ? std::string() : texture.getLastFailure();
 }
 
 // The seam copies of each vertex: the vertices made from the same file vertex.
@@ -82,8 +86,11 @@ bool vemo_IFSTexture::readOBJFile(const std::string& fileName, const std::string
     if (connectMode_) connectNormals();
     const vemo_Dimension* buffer = getBufferSize();
     const bool hasImage = buffer != nullptr && buffer->w > 0;
-    if (!hasImage && !parser.getTextureFile().empty() && !readPicture(*this, parser.getTextureFile())) {
-      reason = "its map_Kd picture: " + getLastFailure();
+    const std::string pictureFailure = hasImage || parser.getTextureFile().empty()
+                                           ? std::string()
+                                           : readPicture(*this, parser.getTextureFile());
+    if (!pictureFailure.empty()) {
+      reason = "its map_Kd picture: " + pictureFailure;
       return false;
     }
     const std::vector<float>& st = parser.getVertexTexCoords();

@@ -46,9 +46,10 @@ public:
   // coordinates: a vertex met with different coordinates becomes one vertex
   // per coordinate, grouped as a seam. Without an image the texture first
   // reads the picture the faces' MTL material names (map_Kd; PNG, JPEG or
-  // BMP by its ending); the coordinates are kept only when there is then an
-  // image of at least 64 x 64. A picture that cannot be read fails the read
-  // (getLastFailure says why) after the geometry was read.
+  // BMP by its ending, other endings refused); the coordinates are kept only
+  // when there is then an image of at least 64 x 64. A picture that cannot
+  // be read fails the read (getLastFailure says why) after the geometry was
+  // read.
   bool readOBJFile(const std::string& fileName, const std::string& objectName = "");
 
   // Silently nothing without an image buffer of at least 64 x 64 or for a

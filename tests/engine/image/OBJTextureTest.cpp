@@ -85,6 +85,13 @@ TEST(OBJTextureTest, AMissingPictureFailsTheReadAndSaysWhich) {
             obj + ": its map_Kd picture: cannot open " + folder + "absent.png: No such file or directory");
   EXPECT_EQ(texture.getIndexFaceSet()->getFaceCount(), 2) << "the geometry was read";
 
+  written("targa.mtl", "newmtl targa\nmap_Kd wood.tga\n");
+  const std::string targa =
+      written("targa.obj", "mtllib " + tempPath("targa.mtl").substr(folder.size()) + "\nusemtl targa\n" + SEAM_SQUARE);
+  EXPECT_FALSE(texture.readOBJFile(targa));
+  EXPECT_EQ(texture.getLastFailure(),
+            targa + ": its map_Kd picture: " + folder + "wood.tga: only PNG, JPEG and BMP pictures are read");
+
   vemo_IFSTexture bare;
   ASSERT_TRUE(bare.readOBJFile(written("bare.obj", SEAM_SQUARE))) << bare.getLastFailure();
   EXPECT_EQ(bare.getTexCoordCount(), 0u) << "no image, no picture named: no coordinates";
