@@ -1,5 +1,6 @@
 // The texture shapes' model-file operations: the MQO reader fills an index face
 // set texture or a mesh texture, the .x reader the face set of a texture.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/diag/FileFailure.h"
 #include "engine/file/D3DXParser.h"
 #include "engine/file/MQOParser.h"
+#include "engine/file/OBJOut.h"
 #include "engine/file/OBJParser.h"
 #include "engine/file/ShapeFaces.h"
 #include "engine/image/IFSTexture.h"
@@ -129,6 +131,24 @@ bool vemo_IFSTexture::readD3DXFile(const std::string& fileName, const std::strin
   putVertexTexCoords(parser.getTextureCoords());
   if (animation->getFrameCount() > 0) faceSet_->applyAnimation(-1.0);
   return true;
+}
+
+bool vemo_IFSTexture::saveOBJ(const std::string& fileName) {
+  vemo_OBJOut writer(faceSet_.get());
+  double a = 1.0, b = 1.0;
+  if (getCoordScale(a, b)) {
+    std::vector<float> st;
+    st.reserve(2 * texCoord_.size());
+    for (const vemo_TexCoord& c : texCoord_) st.insert(st.end(), {static_cast<float>(c.s / a), static_cast<float>(c.t / b)});
+    writer.setTexCoords(std::move(st));
+  }
+  std::vector<int32_t> first(vertexGroups_.size());
+  for (size_t v = 0; v < first.size(); ++v) {
+    first[v] = static_cast<int32_t>(v);
+    for (int32_t other : vertexGroups_[v]) first[v] = std::min(first[v], other);
+  }
+  writer.setSharedPositions(std::move(first));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeOBJFile(fileName); }));
 }
 
 bool vemo_MeshTexture::readMQOFile(const std::string& fileName, const std::string& objectName, int splitSeams) {

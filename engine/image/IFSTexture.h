@@ -51,6 +51,11 @@ public:
   // be read fails the read (getLastFailure says why) after the geometry was
   // read.
   bool readOBJFile(const std::string& fileName, const std::string& objectName = "");
+  // The face set as an OBJ file (as a face set's saveOBJ writes it, MTL
+  // included) with one vt line per vertex, image-relative (none without an
+  // image of at least 64 x 64); the copies of a vertex group share one v
+  // line, so the seams read back as they were.
+  bool saveOBJ(const std::string& fileName);
 
   // Silently nothing without an image buffer of at least 64 x 64 or for a
   // corner that names no vertex.
