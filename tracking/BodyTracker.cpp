@@ -75,6 +75,10 @@ constexpr float TRAVEL_RATE = 0.2f;
 constexpr int RESTART_FRAMES = 4;
 constexpr float RESTART_COST_RATIO = 1.5f;
 constexpr float USUAL_COST_RATE = 0.1f;
+// A limb whose tip lies this far (body heights) from where the surface shows
+// it is tried again from there; so many limbs a frame at most.
+constexpr float LOST_LIMB = 0.1f;
+constexpr int MOST_LIMB_TRIES = 2;
 
 Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale}; }
 
@@ -290,7 +294,7 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
 // to face the way the person walks; the best fit stays, the last frame's
 // unless another fits clearly better.
 void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
-  Point3 fromLast[JOINT_COUNT];
+  Point3 fromLast[JOINT_COUNT], tries[3][JOINT_COUNT];
   const Point3* best = nullptr;
   float lastCost = 0, bestCost = 0;
   if (previous != nullptr) {
@@ -305,7 +309,6 @@ void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
     const Point3 toSensor = {-found.x, -found.y, -found.z};
     const Point3 travel = track.travel;
     const bool walking = std::sqrt(travel.x * travel.x + travel.z * travel.z) > WALKING_M_PER_FRAME;
-    Point3 tries[3][JOINT_COUNT];
     const Point3* fresh = nullptr;
     for (int t = 0; t < (walking ? 3 : 2); ++t) {
       std::copy(track.joints, track.joints + JOINT_COUNT, tries[t]);
@@ -320,10 +323,8 @@ void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
       best = fresh;
       lastCost = bestCost;
     }
-    std::copy(best, best + JOINT_COUNT, track.joints);
-  } else {
-    std::copy(best, best + JOINT_COUNT, track.joints);
   }
+  lastCost = recoverLimbs(best, tall, lastCost, track);
   track.usualCost = track.usualCost > 0 ? track.usualCost + (lastCost - track.usualCost) * USUAL_COST_RATE : lastCost;
   if (previous != nullptr) {
     const Point3 hip = track.joints[JOINT_HIP_CENTER];
@@ -331,6 +332,38 @@ void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
     track.travel = {track.travel.x + (moved.x - track.travel.x) * TRAVEL_RATE, 0,
                     track.travel.z + (moved.z - track.travel.z) * TRAVEL_RATE};
   }
+}
+
+// A limb whose tip the surface shows far from where the fit put it was lost
+// (it moved too fast, or its points lay nearer another part): the fit is
+// tried again with that limb where the surface shows it, and kept when it
+// fits better. At most a few limbs a frame, the farthest off first. Writes
+// the pose kept to the track and returns its cost.
+float BodyTracker::recoverLimbs(const Point3* fitted, float tall, float cost, Track& track) {
+  static constexpr int LIMBS[4] = {JOINT_ELBOW_LEFT, JOINT_ELBOW_RIGHT, JOINT_KNEE_LEFT, JOINT_KNEE_RIGHT};
+  Point3 best[JOINT_COUNT], found[JOINT_COUNT];
+  std::copy(fitted, fitted + JOINT_COUNT, best);
+  std::copy(track.joints, track.joints + JOINT_COUNT, found);
+  float off[4];
+  for (int l = 0; l < 4; ++l) {
+    const int tip = LIMBS[l] + 2;
+    off[l] = track.states[tip] == JOINT_TRACKED ? gap(found[tip], best[tip]) : 0;
+  }
+  for (int tries = 0; tries < MOST_LIMB_TRIES; ++tries) {
+    const int l = int(std::max_element(off, off + 4) - off);
+    if (off[l] < LOST_LIMB * tall) break;
+    off[l] = 0;
+    Point3 trial[JOINT_COUNT];
+    std::copy(best, best + JOINT_COUNT, trial);
+    std::copy(found + LIMBS[l], found + LIMBS[l] + 3, trial + LIMBS[l]);
+    const float trialCost = model_.fit(trial, found, tall, FIT_STEPS);
+    if (trialCost < cost) {
+      cost = trialCost;
+      std::copy(trial, trial + JOINT_COUNT, best);
+    }
+  }
+  std::copy(best, best + JOINT_COUNT, track.joints);
+  return cost;
 }
 
 // Ends near the floor are feet, the others hands; each pair keeps its sides

@@ -6,9 +6,10 @@
 // hands and feet are the points of the body's surface farthest from the torso
 // along the surface; elbows, wrists, knees and ankles lie on the surface paths
 // from them back to the torso; the trunk follows the silhouette, scaled by the
-// person's height. The better fit is kept. A player keeps its record and
-// tracking id while its label stays in the frames; a label that disappears
-// frees its record. Reports nothing; allocates only while frames grow.
+// person's height. The better fit is kept. A limb whose tip the surface
+// shows far from the fitted one is fitted again from there. A player keeps
+// its record and tracking id while its label stays in the frames; a label
+// that disappears frees its record. Reports nothing; allocates only while frames grow.
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +68,7 @@ private:
   Track tracks_[MAX_PLAYERS + 1];
   uint32_t nextId_ = 1;
   void fitModel(const Point3* previous, float tall, Track& track);
+  float recoverLimbs(const Point3* fitted, float tall, float cost, Track& track);
 
   GeodesicGraph graph_;
   BodyModel model_;

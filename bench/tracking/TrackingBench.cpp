@@ -6,7 +6,9 @@
 // the mean joint error of tracked frames, frames with any joint more than
 // 30 cm off, the same for frames with the whole body in the picture, and
 // beside them the floor: the capture's mean pose placed at the true hip
-// centre. Then the tracker's time per person and frame against the 33.3 ms
+// centre. Then where the error lies: per joint, and the frames more than
+// 30 cm off by cause (sides swapped, body partly out of the picture, else the
+// joint farthest off). Then the tracker's time per person and frame against the 33.3 ms
 // frame period (processor time of the tracking thread), and a Google
 // Benchmark of the tracker alone on stored frames of those runs.
 //
@@ -15,12 +17,14 @@
 // Debian's assimp-testmodels, and every body made from a seed at or above
 // HELD_OUT_SEEDS. Free for tuning: 131_01, 01_01, 01_03, random and scripted
 // poses, bodies from seeds below HELD_OUT_SEEDS. With --tuning the same runs
-// take the tuning captures and bodies from TUNING_SEEDS instead, so a change
-// is judged there first.
+// take the tuning captures and bodies from TUNING_SEEDS instead (twice as
+// many runs), followed by the scripted, random and walking scenes on tuning
+// bodies, so a change is judged there first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,7 +38,9 @@ namespace {
 
 constexpr uint64_t HELD_OUT_SEEDS = 900000;
 constexpr uint64_t TUNING_SEEDS = 1000;
-constexpr int RUNS_PER_CAPTURE = 3;
+// Runs per capture, each on its own body, camera and place; tuning takes
+// more, so that a change is judged on more than a few chance recoveries.
+constexpr int RUNS_PER_CAPTURE = 3, TUNING_RUNS_PER_CAPTURE = 6;
 constexpr int MAX_FRAMES = 450;  // 15 s of a capture
 constexpr double FRAME_PERIOD_MS = 1000.0 / 30;
 
@@ -106,6 +112,61 @@ double mean(const std::vector<double>& v) {
   return v.empty() ? 0 : sum / double(v.size());
 }
 
+// Where the error of the tracked frames lies: per joint, and which frames go
+// more than 30 cm off in one joint: those where the person's left and right
+// are swapped (the pose with its sides exchanged fits the truth within
+// 10 cm on average), those with part of the body out of the picture, and
+// the rest, by the joint farthest off.
+struct Breakdown {
+  double errorSum[JOINT_COUNT] = {};
+  int within[JOINT_COUNT] = {}, frames = 0;
+  int over = 0, overSwapped = 0, overCut = 0, overWorst[JOINT_COUNT] = {};
+
+  static int mirrorOf(int j) {
+    if (j >= JOINT_SHOULDER_LEFT && j <= JOINT_HAND_LEFT) return j + 4;
+    if (j >= JOINT_SHOULDER_RIGHT && j <= JOINT_HAND_RIGHT) return j - 4;
+    if (j >= JOINT_HIP_LEFT && j <= JOINT_FOOT_LEFT) return j + 4;
+    if (j >= JOINT_HIP_RIGHT) return j - 4;
+    return j;
+  }
+  static double gap(const Point3& a, const Point3& b) {
+    return std::sqrt(double(a.x - b.x) * (a.x - b.x) + double(a.y - b.y) * (a.y - b.y) + double(a.z - b.z) * (a.z - b.z));
+  }
+  void add(const PersonTruth& t, const Point3* estimate) {
+    ++frames;
+    double worst = 0, sum = 0, swappedSum = 0;
+    int worstJoint = 0;
+    for (int j = 0; j < JOINT_COUNT; ++j) {
+      const double e = gap(t.joints[j], estimate[j]);
+      errorSum[j] += e;
+      within[j] += e <= 0.1;
+      sum += e;
+      swappedSum += gap(t.joints[j], estimate[mirrorOf(j)]);
+      if (e > worst) worst = e, worstJoint = j;
+    }
+    if (worst <= 0.3) return;
+    ++over;
+    if (swappedSum < 0.7 * sum && swappedSum < 0.1 * JOINT_COUNT) ++overSwapped;
+    else if (t.jointsInView < JOINT_COUNT) ++overCut;
+    else ++overWorst[worstJoint];
+  }
+  void print() const {
+    static const char* names[JOINT_COUNT] = {"hip c", "spine", "shoul c", "head", "shoul L", "elbow L", "wrist L",
+                                             "hand L", "shoul R", "elbow R", "wrist R", "hand R", "hip L", "knee L",
+                                             "ankle L", "foot L", "hip R", "knee R", "ankle R", "foot R"};
+    std::printf("\nPer joint over %d tracked frames: mean cm / within 10 cm %%\n", frames);
+    for (int j = 0; j < JOINT_COUNT; ++j)
+      std::printf("%-8s %5.1f %5.1f%s", names[j], 100 * errorSum[j] / std::max(1, frames),
+                  100.0 * within[j] / std::max(1, frames), j % 4 == 3 ? "\n" : "   ");
+    std::printf("Tracked frames with a joint > 30 cm off: %d (%.1f %%): left/right swapped %d, body partly out "
+                "of the picture %d, else by the joint farthest off:",
+                over, 100.0 * over / std::max(1, frames), overSwapped, overCut);
+    for (int j = 0; j < JOINT_COUNT; ++j)
+      if (overWorst[j] > 0) std::printf(" %s %d", names[j], overWorst[j]);
+    std::printf("\n");
+  }
+};
+
 // Frames kept for the Google Benchmark of the tracker alone.
 struct StoredFrame {
   std::vector<uint16_t> depth;
@@ -124,6 +185,7 @@ void evaluate(bool tuning) {
   printHeader(tuning ? "Tuning captures and bodies, one person, hip centre 1.2-4 m (all frames)"
                      : "Held-out captures and bodies, one person, hip centre 1.2-4 m (all frames)");
   std::vector<std::pair<std::string, std::pair<ScoreCounts, ScoreCounts>>> inView;
+  Breakdown breakdown;
   uint64_t seed = tuning ? TUNING_SEEDS : HELD_OUT_SEEDS;
   for (const std::string& capture : captures) {
     std::string problem;
@@ -132,7 +194,7 @@ void evaluate(bool tuning) {
       std::printf("%s\n", problem.c_str());
       continue;
     }
-    for (int r = 0; r < RUNS_PER_CAPTURE; ++r, ++seed) {
+    for (int r = 0; r < (tuning ? TUNING_RUNS_PER_CAPTURE : RUNS_PER_CAPTURE); ++r, ++seed) {
       const ScenePlan plan = benchPlan(capture, seed, probe->duration());
       TrackingRun run;
       if (!run.open(plan, problem)) {
@@ -146,9 +208,12 @@ void evaluate(bool tuning) {
         run.step(f, filter);
         if (!run.skeletons().empty()) msPerPerson.push_back(run.lastTrackMs() / double(run.skeletons().size()));
         if (f % 15 == 0 && !run.skeletons().empty()) stored.push_back({run.depthMm(), run.labels()});
-        for (const PersonTruth& t : run.scene().truth()) {
+        const std::vector<PersonTruth>& truth = run.scene().truth();
+        for (size_t i = 0; i < truth.size(); ++i) {
+          const PersonTruth& t = truth[i];
           const Point3 hip = t.joints[JOINT_HIP_CENTER];
           if (hip.z < filter.nearest || hip.z > filter.farthest) continue;
+          if (run.matches()[i] >= 0) breakdown.add(t, run.skeletons()[size_t(run.matches()[i])].joints);
           Point3 guess[JOINT_COUNT];
           for (int k = 0; k < JOINT_COUNT; ++k)
             guess[k] = {hip.x + offsets[k].x, hip.y + offsets[k].y, hip.z + offsets[k].z};
@@ -169,6 +234,7 @@ void evaluate(bool tuning) {
   printHeader("The same, frames with the whole body in the picture");
   for (const auto& row : inView) printRow(row.first.c_str(), row.second.first, row.second.second);
   printRow("TOTAL", totalInView, floorInView);
+  breakdown.print();
 
   const double median = percentile(msPerPerson, 0.5), p95 = percentile(msPerPerson, 0.95);
   std::printf("\nTracker processor time per person and frame (%zu frames): median %.2f ms, mean %.2f ms, "
@@ -177,6 +243,32 @@ void evaluate(bool tuning) {
               msPerPerson.size(), median, mean(msPerPerson), p95, FRAME_PERIOD_MS, 100.0 * median / FRAME_PERIOD_MS,
               100.0 * p95 / FRAME_PERIOD_MS);
   std::fflush(stdout);
+}
+
+// With --tuning also the scripted scenes (arms raised and crossed in front of
+// the chest), random poses and walks, several bodies each: motions the
+// tuning captures hardly hold.
+void evaluateScenes() {
+  TrackingRun::Filter filter;
+  filter.nearest = 1.2;
+  filter.farthest = 4.0;
+  printHeader("Scripted, random and walking scenes, tuning bodies, hip centre 1.2-4 m (all frames; no floor)");
+  ScoreCounts total;
+  for (const char* scene : {"arms", "random", "walking", "enter-leave"})
+    for (uint64_t seed = TUNING_SEEDS; seed < TUNING_SEEDS + 3; ++seed) {
+      ScenePlan plan;
+      std::string problem;
+      TrackingRun run;
+      if (!presetScene(scene, seed, "", plan, problem) || !run.open(plan, problem)) {
+        std::printf("%s\n", problem.c_str());
+        continue;
+      }
+      for (int f = 0; f < run.frameCount(); ++f) run.step(f, filter);
+      const std::string name = std::string(scene) + " seed " + std::to_string(seed);
+      printRow(name.c_str(), run.score(), ScoreCounts());
+      total.add(run.score());
+    }
+  printRow("TOTAL", total, ScoreCounts());
 }
 
 void BM_TrackHeldOutFrame(benchmark::State& state) {
@@ -199,7 +291,9 @@ BENCHMARK(BM_TrackHeldOutFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  evaluate(argc > 1 && std::string(argv[1]) == "--tuning");
+  const bool tuning = argc > 1 && std::string(argv[1]) == "--tuning";
+  evaluate(tuning);
+  if (tuning) evaluateScenes();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,6 @@
 #include "engine/file/OBJOut.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -59,7 +60,19 @@ bool vemo_OBJOut::writeOBJFile(const std::string& fileName) {
   shape.collect(solid, faceSet);
   std::string text = "# written by vemo\n";
   if (withMaterials) text += "mtllib " + baseName(library) + "\n";
-  for (const vemo_Vector& p : shape.positions) putTriple(text, "v ", p, faceSet);
+  // The number of each vertex's v line: its own, or the one it shares.
+  const bool sharing = sharedPosition_.size() == shape.positions.size();
+  std::vector<size_t> positionNumber(shape.positions.size(), 0);
+  size_t positionCount = 0;
+  for (size_t v = 0; v < shape.positions.size(); ++v) {
+    const size_t first = sharing ? size_t(sharedPosition_[v]) : v;
+    if (first < v) {
+      positionNumber[v] = positionNumber[first];
+      continue;
+    }
+    putTriple(text, "v ", shape.positions[v], faceSet);
+    positionNumber[v] = ++positionCount;
+  }
   shape.collectNormals(solid, faceSet);
   std::vector<size_t> normalNumber(shape.normals.size(), 0);
   size_t normalCount = 0;
@@ -68,6 +81,14 @@ bool vemo_OBJOut::writeOBJFile(const std::string& fileName) {
       putTriple(text, "vn ", shape.normals[v], true);
       normalNumber[v] = ++normalCount;
     }
+  const size_t texCoordCount = std::min(texCoords_.size() / 2, shape.positions.size());
+  for (size_t v = 0; v < texCoordCount; ++v) {
+    text += "vt ";
+    putNumber(text, texCoords_[2 * v], true);
+    text += ' ';
+    putNumber(text, texCoords_[2 * v + 1], true);
+    text += '\n';
+  }
   int material = -1;
   for (size_t i = 0; i < shape.faces.size(); ++i) {
     if (withMaterials && shape.materialIDs[i] >= 0 && shape.materialIDs[i] != material) {
@@ -76,8 +97,11 @@ bool vemo_OBJOut::writeOBJFile(const std::string& fileName) {
     }
     text += 'f';
     for (int v : shape.faces[i]) {
-      text += ' ' + std::to_string(v + 1);
-      if (normalNumber[size_t(v)] != 0) text += "//" + std::to_string(normalNumber[size_t(v)]);
+      const bool hasTexCoord = size_t(v) < texCoordCount, hasNormal = normalNumber[size_t(v)] != 0;
+      text += ' ' + std::to_string(positionNumber[size_t(v)]);
+      if (hasTexCoord || hasNormal) text += '/';
+      if (hasTexCoord) text += std::to_string(v + 1);
+      if (hasNormal) text += '/' + std::to_string(normalNumber[size_t(v)]);
     }
     text += '\n';
     if (text.size() >= (size_t(1) << 16)) {

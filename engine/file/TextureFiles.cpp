@@ -1,5 +1,6 @@
 // The texture shapes' model-file operations: the MQO reader fills an index face
 // set texture or a mesh texture, the .x reader the face set of a texture.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/diag/FileFailure.h"
 #include "engine/file/D3DXParser.h"
 #include "engine/file/MQOParser.h"
+#include "engine/file/OBJOut.h"
 #include "engine/file/OBJParser.h"
 #include "engine/file/ShapeFaces.h"
 #include "engine/image/IFSTexture.h"
@@ -34,13 +36,17 @@ bool readMQOInto(vemo_IFSTexture& texture, int splitSeams, std::string& reason, 
 }
 
 // Reads the picture by its name's ending into the texture's own image; the
-// texture's getLastFailure then says why it failed.
-bool readPicture(vemo_IFSTexture& texture, const std::string& name) {
-  std::string ending = name.substr(name.find_last_of('.') + 1);
+// reason it failed, empty when it did not.
+std::string readPicture(vemo_IFSTexture& texture, const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  std::string ending = dot == std::string::npos ? std::string() : name.substr(dot + 1);
   for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ending == "png") return texture.readPNG(name.c_str());
-  if (ending == "jpg" || ending == "jpeg") return texture.readJPG(name.c_str());
-  return texture.readBMP(name.c_str());
+  bool ok;
+  if (ending == "png") ok = texture.readPNG(name.c_str());
+  else if (ending == "jpg" || ending == "jpeg") ok = texture.readJPG(name.c_str());
+  else if (ending == "bmp") ok = texture.readBMP(name.c_str());
+  else return name + ": only PNG, JPEG and BMP pictures are read";
+  return ok ? std::string() : texture.getLastFailure();
 }
 
 // The seam copies of each vertex: the vertices made from the same file vertex.
@@ -82,8 +88,11 @@ bool vemo_IFSTexture::readOBJFile(const std::string& fileName, const std::string
     if (connectMode_) connectNormals();
     const vemo_Dimension* buffer = getBufferSize();
     const bool hasImage = buffer != nullptr && buffer->w > 0;
-    if (!hasImage && !parser.getTextureFile().empty() && !readPicture(*this, parser.getTextureFile())) {
-      reason = "its map_Kd picture: " + getLastFailure();
+    const std::string pictureFailure = hasImage || parser.getTextureFile().empty()
+                                           ? std::string()
+                                           : readPicture(*this, parser.getTextureFile());
+    if (!pictureFailure.empty()) {
+      reason = "its map_Kd picture: " + pictureFailure;
       return false;
     }
     const std::vector<float>& st = parser.getVertexTexCoords();
@@ -122,6 +131,24 @@ bool vemo_IFSTexture::readD3DXFile(const std::string& fileName, const std::strin
   putVertexTexCoords(parser.getTextureCoords());
   if (animation->getFrameCount() > 0) faceSet_->applyAnimation(-1.0);
   return true;
+}
+
+bool vemo_IFSTexture::saveOBJ(const std::string& fileName) {
+  vemo_OBJOut writer(faceSet_.get());
+  double a = 1.0, b = 1.0;
+  if (getCoordScale(a, b)) {
+    std::vector<float> st;
+    st.reserve(2 * texCoord_.size());
+    for (const vemo_TexCoord& c : texCoord_) st.insert(st.end(), {static_cast<float>(c.s / a), static_cast<float>(c.t / b)});
+    writer.setTexCoords(std::move(st));
+  }
+  std::vector<int32_t> first(vertexGroups_.size());
+  for (size_t v = 0; v < first.size(); ++v) {
+    first[v] = static_cast<int32_t>(v);
+    for (int32_t other : vertexGroups_[v]) first[v] = std::min(first[v], other);
+  }
+  writer.setSharedPositions(std::move(first));
+  return trackFile(fileName, vemo_withFailureOf(writer, [&] { return writer.writeOBJFile(fileName); }));
 }
 
 bool vemo_MeshTexture::readMQOFile(const std::string& fileName, const std::string& objectName, int splitSeams) {

@@ -46,10 +46,16 @@ public:
   // coordinates: a vertex met with different coordinates becomes one vertex
   // per coordinate, grouped as a seam. Without an image the texture first
   // reads the picture the faces' MTL material names (map_Kd; PNG, JPEG or
-  // BMP by its ending); the coordinates are kept only when there is then an
-  // image of at least 64 x 64. A picture that cannot be read fails the read
-  // (getLastFailure says why) after the geometry was read.
+  // BMP by its ending, other endings refused); the coordinates are kept only
+  // when there is then an image of at least 64 x 64. A picture that cannot
+  // be read fails the read (getLastFailure says why) after the geometry was
+  // read.
   bool readOBJFile(const std::string& fileName, const std::string& objectName = "");
+  // The face set as an OBJ file (as a face set's saveOBJ writes it, MTL
+  // included) with one vt line per vertex, image-relative (none without an
+  // image of at least 64 x 64); the copies of a vertex group share one v
+  // line, so the seams read back as they were.
+  bool saveOBJ(const std::string& fileName);
 
   // Silently nothing without an image buffer of at least 64 x 64 or for a
   // corner that names no vertex.

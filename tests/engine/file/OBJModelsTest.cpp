@@ -382,3 +382,25 @@ TEST_F(OBJModelsTest, AssimpReadsTheNormalsSaveOBJWrites) {
   std::string missing;
   EXPECT_TRUE(samePairs(ours, theirs, missing)) << ours.size() << " vs " << theirs.size() << ": " << missing;
 }
+
+// A face set texture's saveOBJ writes spider.obj's texture coordinates so
+// that assimp reads the same pairs of position and coordinate from it as
+// from the original.
+TEST_F(OBJModelsTest, AssimpReadsTheTextureCoordinatesAnOBJTextureWrites) {
+  const std::string original = MODELS + "OBJ/spider.obj";
+  vemo_Image image(64, 64);
+  vemo_IFSTexture texture(&image);
+  ASSERT_TRUE(texture.readOBJFile(original)) << texture.getLastFailure();
+  const std::string path = tempPath("spider-textured.obj");
+  ASSERT_TRUE(texture.saveOBJ(path)) << texture.getLastFailure();
+  const double scale = modelScale(*texture.getIndexFaceSet());
+  std::set<Pair> theirs, fromOurs;
+  for (const AssimpCorner& c : assimpCorners(original))
+    if (c.hasTexCoord) theirs.insert(pairOf(c.p, scale, {c.s, c.t}));
+  for (const AssimpCorner& c : assimpCorners(path)) {
+    ASSERT_TRUE(c.hasTexCoord);
+    fromOurs.insert(pairOf(c.p, scale, {c.s, c.t}));
+  }
+  std::string missing;
+  EXPECT_TRUE(samePairs(fromOurs, theirs, missing)) << fromOurs.size() << " vs " << theirs.size() << ": " << missing;
+}

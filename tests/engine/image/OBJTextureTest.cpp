@@ -85,9 +85,39 @@ TEST(OBJTextureTest, AMissingPictureFailsTheReadAndSaysWhich) {
             obj + ": its map_Kd picture: cannot open " + folder + "absent.png: No such file or directory");
   EXPECT_EQ(texture.getIndexFaceSet()->getFaceCount(), 2) << "the geometry was read";
 
+  written("targa.mtl", "newmtl targa\nmap_Kd wood.tga\n");
+  const std::string targa =
+      written("targa.obj", "mtllib " + tempPath("targa.mtl").substr(folder.size()) + "\nusemtl targa\n" + SEAM_SQUARE);
+  EXPECT_FALSE(texture.readOBJFile(targa));
+  EXPECT_EQ(texture.getLastFailure(),
+            targa + ": its map_Kd picture: " + folder + "wood.tga: only PNG, JPEG and BMP pictures are read");
+
   vemo_IFSTexture bare;
   ASSERT_TRUE(bare.readOBJFile(written("bare.obj", SEAM_SQUARE))) << bare.getLastFailure();
   EXPECT_EQ(bare.getTexCoordCount(), 0u) << "no image, no picture named: no coordinates";
   EXPECT_FALSE(bare.readOBJFile(written("bad.obj", "v 0 0 0\nf 1 2 3\n")));
   EXPECT_EQ(bare.getLastFailure(), tempPath("bad.obj") + ": line 2: face names vertex 2 of 1");
+}
+
+TEST(OBJTextureTest, SaveOBJWritesTheCoordinatesThatReadBack) {
+  vemo_Image image(100, 50);
+  vemo_IFSTexture texture(&image);
+  ASSERT_TRUE(texture.readOBJFile(written("seam-in.obj", SEAM_SQUARE))) << texture.getLastFailure();
+  const std::string path = tempPath("seam-out.obj");
+  ASSERT_TRUE(texture.saveOBJ(path)) << texture.getLastFailure();
+  EXPECT_NE(readFile(path).find("vt 0.5 0.5\n"), std::string::npos) << readFile(path);
+  vemo_IFSTexture back(&image);
+  ASSERT_TRUE(back.readOBJFile(path)) << back.getLastFailure();
+  ASSERT_EQ(back.getIndexFaceSet()->getVertexCount(), 5);
+  for (int face = 0; face < 2; ++face)
+    for (int corner = 0; corner < 3; ++corner) {
+      EXPECT_FLOAT_EQ(back.getTextureCoord(face, corner).s, texture.getTextureCoord(face, corner).s);
+      EXPECT_FLOAT_EQ(back.getTextureCoord(face, corner).t, texture.getTextureCoord(face, corner).t);
+    }
+  EXPECT_EQ(back.getVertexGroups(), texture.getVertexGroups());
+
+  vemo_IFSTexture bare;
+  ASSERT_TRUE(bare.readOBJFile(written("seam-bare.obj", SEAM_SQUARE)));
+  ASSERT_TRUE(bare.saveOBJ(tempPath("seam-bare-out.obj")));
+  EXPECT_EQ(readFile(tempPath("seam-bare-out.obj")).find("vt "), std::string::npos) << "no image: no coordinates";
 }

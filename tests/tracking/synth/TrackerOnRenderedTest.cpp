@@ -56,8 +56,8 @@ Outcome track(const std::string& scene, uint64_t seed) {
 // On frames with the whole body in view, from a second after the person first
 // shows. The goal everywhere is 90 % of joints within 10 cm and at most 5 % of
 // frames with a joint more than 30 cm off; where the tracker does not reach it
-// yet, the bounds hold a little less than it last reached (walking 84 % and
-// 29 %, arms 74 % and 6 %, two persons 81 % and 14 %).
+// yet, the bounds hold a little less than it last reached (walking 82 % and
+// 31 %, arms 76 % and 7 %, two persons 80 % and 10 %).
 struct Expectation {
   const char* scene;
   double within10cm;  // per cent of joints at least
@@ -83,7 +83,7 @@ TEST_P(TrackerOnRendered, JointsFollowTheTruth) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TrackerOnRendered,
                          testing::Values(Expectation{"standing", 90, 5}, Expectation{"walking", 78, 40},
-                                         Expectation{"arms", 70, 12}, Expectation{"two", 76, 20}),
+                                         Expectation{"arms", 72, 12}, Expectation{"two", 76, 15}),
                          [](const testing::TestParamInfo<Expectation>& i) { return std::string(i.param.scene); });
 
 TEST(TrackerOnRenderedSequences, APersonWhoLeavesFreesTheRecord) {
