@@ -250,8 +250,12 @@ bool vemo_IndexFaceSet::buildFromTriangles(std::vector<float>& corners, int) {
 void vemo_IndexFaceSet::finishFaceBuild(const std::vector<int>* materialIDs) {
   if (cornersUnshared()) {
     buildUnsharedEdgeList();
-    computeAllFaceNormals();
-    computeUnsharedVertexNormals();
+    if (faceType_ == FACE_TYPE_TRIANGLE) {
+      computeUnsharedTriangleNormals();
+    } else {
+      computeAllFaceNormals();
+      computeUnsharedVertexNormals();
+    }
   } else {
     buildEdgeList();
     updateVertexNormals();
@@ -355,6 +359,30 @@ void vemo_IndexFaceSet::buildUnsharedEdgeList() {
       *out++ = base + k + 1;
     }
   }
+}
+
+void vemo_IndexFaceSet::computeUnsharedTriangleNormals() {
+  // Each triangle's normal from its own three corners, then each corner's
+  // vertex normal from it alone, in one pass: what the full computations of
+  // face and vertex normals give here, without their bookkeeping per face.
+  faceNormal_.resize(3 * static_cast<size_t>(faceCount_));
+  faceNormalFlag_.assign(static_cast<size_t>(faceCount_), 1);
+  vertexNormal_.resize(3 * static_cast<size_t>(vertexCount_));
+  vertexNormalFlag_.assign(static_cast<size_t>(vertexCount_), 0);
+  pendingVertices_.clear();
+  const float* p = pos_.data();
+  float* face = faceNormal_.data();
+  float* vertex = vertexNormal_.data();
+  for (int32_t f = 0; f < faceCount_; ++f, p += 9, face += 3, vertex += 9) {
+    double n[3];
+    cornerCross(p, p + 3, p + 6, n);
+    normalizeInto(n[0], n[1], n[2], face);
+    normalizeInto(face[0], face[1], face[2], vertex);
+    std::copy(vertex, vertex + 3, vertex + 3);
+    std::copy(vertex, vertex + 3, vertex + 6);
+  }
+  faceNormalComputations_ += static_cast<uint64_t>(faceCount_);
+  modifyFlag_ = false;
 }
 
 void vemo_IndexFaceSet::computeUnsharedVertexNormals() {

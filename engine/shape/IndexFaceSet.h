@@ -145,6 +145,7 @@ private:
   bool cornersUnshared() const;
   void buildUnsharedEdgeList();
   void computeUnsharedVertexNormals();
+  void computeUnsharedTriangleNormals();
   void buildVertexFaces();
   void computeFaceNormal(int face);
   void computeVertexNormal(int vertex);
