@@ -28,6 +28,37 @@ bool assimpExport(const std::string& from, const std::string& to, const char* fo
   return std::system(("assimp export '" + from + "' '" + to + "' -f" + format + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The rows of numbers between each <tag ...> and its </tag> in assimp's XML
+// dump, in the file's order.
+std::vector<std::vector<double>> dumpRows(const std::string& dump, const std::string& tag) {
+  std::vector<std::vector<double>> rows;
+  FILE* f = std::fopen(dump.c_str(), "r");
+  if (f == nullptr) return rows;
+  const std::string open = "<" + tag, close = "</" + tag + ">";
+  char line[512];
+  bool inside = false;
+  while (std::fgets(line, sizeof line, f)) {
+    const char* tagAt = std::strstr(line, open.c_str());
+    if (tagAt != nullptr && (tagAt[open.size()] == ' ' || tagAt[open.size()] == '>')) {
+      inside = true;
+      continue;
+    }
+    if (std::strstr(line, close.c_str())) inside = false;
+    if (!inside) continue;
+    std::vector<double> row;
+    for (const char* at = line;;) {
+      char* end = nullptr;
+      const double value = std::strtod(at, &end);
+      if (end == at) break;
+      row.push_back(value);
+      at = end;
+    }
+    if (!row.empty()) rows.push_back(row);
+  }
+  std::fclose(f);
+  return rows;
+}
+
 void expectSamePositions(const FaceCollector& got, const FaceCollector& want, double tolerance) {
   ASSERT_EQ(got.vertices.size(), want.vertices.size());
   for (size_t i = 0; i < want.vertices.size(); ++i) {
@@ -198,25 +229,7 @@ TEST_F(PLYModelsTest, FaceColoursAreTheMeanOfTheCornerColoursAssimpReads) {
   ASSERT_TRUE(writeFile(path, text));
   const std::string dump = tempPath("random-colors.assxml");
   ASSERT_EQ(std::system(("assimp dump '" + path + "' '" + dump + "' >/dev/null 2>&1").c_str()), 0);
-  // <Face num="3"> then a line of indices; <Colors ...> then one line of four floats per vertex.
-  std::vector<std::vector<int>> faces;
-  std::vector<std::vector<long>> colors;
-  FILE* f = std::fopen(dump.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  char line[512];
-  bool inColors = false;
-  while (std::fgets(line, sizeof line, f)) {
-    int a, b, c;
-    double r, g, bl, al;
-    if (std::strstr(line, "<Face num=\"3\">") && std::fgets(line, sizeof line, f) &&
-        std::sscanf(line, "%d %d %d", &a, &b, &c) == 3)
-      faces.push_back({a, b, c});
-    if (std::strstr(line, "<Colors")) inColors = true;
-    else if (std::strstr(line, "</Colors>")) inColors = false;
-    else if (inColors && std::sscanf(line, "%lf %lf %lf %lf", &r, &g, &bl, &al) == 4)
-      colors.push_back({std::lround(r * 255), std::lround(g * 255), std::lround(bl * 255), std::lround(al * 255)});
-  }
-  std::fclose(f);
+  const std::vector<std::vector<double>> faces = dumpRows(dump, "Face"), colors = dumpRows(dump, "Colors");
   std::remove(dump.c_str());
   ASSERT_EQ(faces.size(), size_t(2 * (side - 1) * (side - 1)));
   ASSERT_EQ(colors.size(), size_t(side * side));
@@ -228,7 +241,7 @@ TEST_F(PLYModelsTest, FaceColoursAreTheMeanOfTheCornerColoursAssimpReads) {
     const vemo_Material* m = shape.getPaletteMaterial(shape.getFaceMaterialID(int(i)));
     for (int c = 0; c < 4; ++c) {
       long sum = 0;
-      for (int v : faces[i]) sum += colors[size_t(v)][size_t(c)];
+      for (double v : faces[i]) sum += std::lround(colors[size_t(v)][size_t(c)] * 255);
       const float expected = float((sum + 1) / 3) / 255.0f;
       const float ours = c < 3 ? m->getDiffuseColor()->col[c] : m->getAlpha();
       ASSERT_NEAR(ours, expected, 1e-6) << "face " << i << " channel " << c;
@@ -242,17 +255,8 @@ TEST_F(PLYModelsTest, VertexNormalsAreThoseAssimpReads) {
   const std::string dump = tempPath("wuson.assxml");
   ASSERT_EQ(std::system(("assimp dump '" + path + "' '" + dump + "' >/dev/null 2>&1").c_str()), 0);
   std::vector<vemo_Vector> normals;
-  FILE* f = std::fopen(dump.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  char line[512];
-  bool inNormals = false;
-  while (std::fgets(line, sizeof line, f)) {
-    double x, y, z;
-    if (std::strstr(line, "<Normals")) inNormals = true;
-    else if (std::strstr(line, "</Normals>")) inNormals = false;
-    else if (inNormals && std::sscanf(line, "%lf %lf %lf", &x, &y, &z) == 3) normals.emplace_back(x, y, z);
-  }
-  std::fclose(f);
+  for (const std::vector<double>& row : dumpRows(dump, "Normals"))
+    if (row.size() == 3) normals.emplace_back(row[0], row[1], row[2]);
   std::remove(dump.c_str());
   vemo_IndexFaceSet shape;
   ASSERT_TRUE(shape.loadPLY(path)) << shape.getLastFailure();
