@@ -525,11 +525,5 @@ void vemo_OBJParser::gatherNormals() {
     float* sum = &vertexNormals_[3 * size_t(faces_.corners[c] - 1)];
     for (int k = 0; k < 3; ++k) sum[k] += static_cast<float>(n[k] / length);
   }
-  for (size_t v = 0; v < vertexNormals_.size(); v += 3) {
-    float* n = &vertexNormals_[v];
-    const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
-    if (length > 0.0)
-      for (int k = 0; k < 3; ++k) n[k] = static_cast<float>(n[k] / length);
-  }
 }
 

@@ -45,9 +45,9 @@ public:
   bool readOBJData(const char* data, size_t size, bool materialFlag, const std::string& folder = "");
 
   // After a read, per built vertex (numbered as the shape numbers them from
-  // 0): its normal from the file, x y z, zero when its corners name none;
-  // empty when no corner names one.
-  // vemo_putVertexNormals gives them to the shape.
+  // 0): the sum of the unit normals its corners name, x y z, zero when they
+  // name none; empty when no corner names one. vemo_putVertexNormals makes
+  // them unit length as it gives them to the shape.
   const std::vector<float>& getVertexNormals() const { return vertexNormals_; }
   // With texture coordinates split: per built vertex its s and t (0, 0 when
   // its corners name none), and the file's vertex (1-based) it copies.
