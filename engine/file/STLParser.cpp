@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -312,8 +311,6 @@ bool vemo_STLParser::buildFloatCorners(std::vector<float>& corners, vemo_FaceLis
   if (triangles) return target->buildFromTriangles(corners, 0);
   // Loops of other sizes go as a face list of the same corners, which are
   // exact as doubles.
-  list.positions.assign(corners.begin(), corners.end());
-  list.corners.resize(corners.size() / 3);
-  std::iota(list.corners.begin(), list.corners.end(), 1);
+  list.setUnsharedCorners(corners);
   return target->buildFromFaceList(list, nullptr, 0);
 }

@@ -1,5 +1,7 @@
 #include "engine/shape/ParserData.h"
 
+#include <numeric>
+
 #include "engine/math/Vector.h"
 
 vemo_ParserData::~vemo_ParserData() = default;
@@ -16,13 +18,17 @@ bool vemo_ParserData::buildFromFaceList(const vemo_FaceList& list, const std::ve
   return buildFromFaces(vertices, faces, materialIDs, flag);
 }
 
+void vemo_FaceList::setUnsharedCorners(const std::vector<float>& xyz) {
+  positions.assign(xyz.begin(), xyz.end());
+  corners.resize(xyz.size() / 3);
+  std::iota(corners.begin(), corners.end(), 1);
+}
+
 bool vemo_ParserData::buildFromTriangles(std::vector<float>& corners, int flag) {
   const size_t cornerCount = corners.size() / 3;
   if (corners.size() % 9 != 0 || cornerCount > INT32_MAX) return false;
   vemo_FaceList list;
-  list.positions.assign(corners.begin(), corners.end());
-  list.corners.resize(cornerCount);
-  for (size_t i = 0; i < cornerCount; ++i) list.corners[i] = static_cast<int32_t>(i + 1);
+  list.setUnsharedCorners(corners);
   list.faceStart.resize(cornerCount / 3 + 1);
   for (size_t f = 0; f < list.faceStart.size(); ++f) list.faceStart[f] = static_cast<int32_t>(3 * f);
   return buildFromFaceList(list, nullptr, flag);

@@ -26,6 +26,9 @@ struct vemo_FaceList {
 
   size_t vertexCount() const { return positions.size() / 3; }
   size_t faceCount() const { return faceStart.size() - 1; }
+  // Every corner its own vertex: the positions from xyz (three floats per
+  // corner), the corners 1, 2, 3 and so on; faceStart is left as it is.
+  void setUnsharedCorners(const std::vector<float>& xyz);
 };
 
 class vemo_ParserData : public vemo_Shape {
