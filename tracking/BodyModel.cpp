@@ -37,6 +37,12 @@ constexpr Chain CHAINS[] = {
     {{JOINT_HIP_LEFT, JOINT_KNEE_LEFT, JOINT_ANKLE_LEFT, JOINT_FOOT_LEFT}, {0.245f, 0.246f, 0.053f}, 3},
     {{JOINT_HIP_RIGHT, JOINT_KNEE_RIGHT, JOINT_ANKLE_RIGHT, JOINT_FOOT_RIGHT}, {0.245f, 0.246f, 0.053f}, 3},
     {{JOINT_SHOULDER_CENTER, JOINT_HEAD, 0, 0}, {0.117f, 0, 0}, 1}};
+bool isTrunkJoint(int joint) {
+  if (joint == JOINT_SHOULDER_CENTER) return true;
+  for (const TrunkJoint& t : TRUNK)
+    if (t.joint == joint) return true;
+  return false;
+}
 // Capsules along bones: from and to (fractions of the bone, beyond 1 past its end) and radius.
 struct BoneCapsule {
   int from, to;
@@ -274,20 +280,27 @@ void BodyModel::makeCapsules(const Frame& frame, float tall) {
   }
 }
 
-// One step of the fit (or, without moving, the cost of the pose as it is).
-float BodyModel::step(Frame& frame, const Point3* anchor, float tall, bool move) {
-  makeCapsules(frame, tall);
-  Solver trunk;
+// Where on a capsule's axis a point is nearest, and its distance from the capsule's surface.
+float BodyModel::Capsule::distance(const Point3& p, float* along, Point3* axis) const {
+  const Point3 ab = b - a;
+  const float length2 = dot(ab, ab);
+  *along = length2 > 0 ? std::clamp(dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
+  *axis = a + ab * *along;
+  return std::fabs(norm(p - *axis) - radius);
+}
+
+// What one step asks of the joints: the trunk's rigid move (when it may move)
+// and each limb joint's pull.
+struct BodyModel::Pulls {
+  Solver* trunk;
+  const Point3& origin;
   Point3 pull[JOINT_COUNT] = {};
-  float pullWeight[JOINT_COUNT] = {};
-  bool isTrunk[JOINT_COUNT] = {};
-  for (const TrunkJoint& t : TRUNK) isTrunk[t.joint] = true;
-  isTrunk[JOINT_SHOULDER_CENTER] = true;
+  float weight[JOINT_COUNT] = {};
 
   // A model point should move by `d`: the trunk or the bone's two joints take it.
-  const auto share = [&](const Capsule& c, float along, const Point3& onModel, const Point3& d, float w) {
+  void share(const Capsule& c, float along, const Point3& onModel, const Point3& d, float w) {
     if (c.from < 0) {
-      trunk.add(onModel, onModel + d, frame.origin, w);
+      if (trunk != nullptr) trunk->add(onModel, onModel + d, origin, w);
       return;
     }
     const float t = std::clamp(c.start + along * (c.end - c.start), 0.0f, 1.0f);
@@ -295,27 +308,56 @@ float BodyModel::step(Frame& frame, const Point3* anchor, float tall, bool move)
     const int joints[2] = {c.from, c.to};
     for (int k = 0; k < 2; ++k) {
       if (parts[k] <= 0) continue;
-      if (isTrunk[joints[k]]) {
-        trunk.add(onModel, onModel + d, frame.origin, w * parts[k]);
+      if (isTrunkJoint(joints[k])) {
+        if (trunk != nullptr) trunk->add(onModel, onModel + d, origin, w * parts[k]);
       } else {
         pull[joints[k]] = pull[joints[k]] + d * (w * parts[k]);
-        pullWeight[joints[k]] += w * parts[k] * parts[k];
+        weight[joints[k]] += w * parts[k] * parts[k];
       }
     }
-  };
+  }
+  // A point nearest to capsule c pulls it.
+  void pointPull(const Capsule& c, const Point3& p, float distance, float along, const Point3& axis) {
+    if (distance > 3 * OUTLIER_M) return;
+    const Point3 onModel = axis + unit(p - axis, {0, 0, -1}) * c.radius;
+    share(c, along, onModel, p - onModel, 1 / (1 + (distance / SOFT_M) * (distance / SOFT_M)));
+  }
+  // The limb joints follow their pulls.
+  void moveLimbs(Frame& frame) const {
+    for (int j = 0; j < JOINT_COUNT; ++j)
+      if (!isTrunkJoint(j) && weight[j] > 0) frame.joints[j] = frame.joints[j] + pull[j] * (1 / (weight[j] + JOINT_DAMPING));
+  }
+};
 
+// The cost of the part of a capsule's sample that lies in empty space; the
+// sample pushes the capsule back when the fit moves.
+float BodyModel::freeSpaceCost(const Capsule& c, Pulls* pulls) const {
+  float cost = 0;
+  for (int s = 0; s < FREE_SAMPLES; ++s) {
+    const float along = float(s) / (FREE_SAMPLES - 1);
+    const Point3 axis = c.a + (c.b - c.a) * along;
+    Point3 push;
+    if (!freeSpace(axis, c.radius, &push)) continue;
+    cost += FREE_WEIGHT * std::min(dot(push, push), OUTLIER_M * OUTLIER_M);
+    if (pulls != nullptr) pulls->share(c, along, axis, push, FREE_WEIGHT);
+  }
+  return cost;
+}
+
+// One step of the fit (or, without moving, the cost of the pose as it is).
+float BodyModel::step(Frame& frame, const Point3* anchor, float tall, bool move) {
+  makeCapsules(frame, tall);
+  Solver trunk;
+  Pulls pulls{&trunk, frame.origin};
   double cost = 0;
   for (const Point3& p : points_) {
     float best = 1e30f, bestAlong = 0;
     int bestCapsule = -1;
     Point3 bestAxis{};
     for (size_t k = 0; k < capsules_.size(); ++k) {
-      const Capsule& c = capsules_[k];
-      const Point3 ab = c.b - c.a;
-      const float length2 = dot(ab, ab);
-      const float along = length2 > 0 ? std::clamp(dot(p - c.a, ab) / length2, 0.0f, 1.0f) : 0.0f;
-      const Point3 axis = c.a + ab * along;
-      const float d = std::fabs(norm(p - axis) - c.radius);
+      float along;
+      Point3 axis;
+      const float d = capsules_[k].distance(p, &along, &axis);
       if (d < best) {
         best = d;
         bestCapsule = int(k);
@@ -324,21 +366,9 @@ float BodyModel::step(Frame& frame, const Point3* anchor, float tall, bool move)
       }
     }
     cost += std::min(best * best, OUTLIER_M * OUTLIER_M);
-    if (!move || best > 3 * OUTLIER_M) continue;
-    const Capsule& c = capsules_[bestCapsule];
-    const Point3 out = unit(p - bestAxis, {0, 0, -1});
-    const Point3 onModel = bestAxis + out * c.radius;
-    share(c, bestAlong, onModel, p - onModel, 1 / (1 + (best / SOFT_M) * (best / SOFT_M)));
+    if (move) pulls.pointPull(capsules_[bestCapsule], p, best, bestAlong, bestAxis);
   }
-  for (const Capsule& c : capsules_)
-    for (int s = 0; s < FREE_SAMPLES; ++s) {
-      const float along = float(s) / (FREE_SAMPLES - 1);
-      const Point3 axis = c.a + (c.b - c.a) * along;
-      Point3 push;
-      if (!freeSpace(axis, c.radius, &push)) continue;
-      cost += FREE_WEIGHT * std::min(dot(push, push), OUTLIER_M * OUTLIER_M);
-      if (move) share(c, along, axis, push, FREE_WEIGHT);
-    }
+  for (const Capsule& c : capsules_) cost += freeSpaceCost(c, move ? &pulls : nullptr);
   if (!move) return float(cost / std::max<size_t>(1, points_.size()));
 
   const float hold = ANCHOR_WEIGHT * float(trunk.weight);
@@ -352,16 +382,104 @@ float BodyModel::step(Frame& frame, const Point3* anchor, float tall, bool move)
     frame.moveTrunk(rotation, shift);
     // Limb joints travel with the trunk before their own pull.
     for (int j = 0; j < JOINT_COUNT; ++j)
-      if (!isTrunk[j]) {
+      if (!isTrunkJoint(j)) {
         const Point3 arm = frame.joints[j] - before;
         frame.joints[j] = frame.origin + arm + cross(rotation, arm);
       }
   }
   frame.placeTrunk(tall);
-  for (int j = 0; j < JOINT_COUNT; ++j)
-    if (!isTrunk[j] && pullWeight[j] > 0) frame.joints[j] = frame.joints[j] + pull[j] * (1 / (pullWeight[j] + JOINT_DAMPING));
+  pulls.moveLimbs(frame);
   frame.placeChains(tall);
   return float(cost / std::max<size_t>(1, points_.size()));
+}
+
+void BodyModel::holdAllBut(const Point3* joints, int limb, float tall) {
+  Frame frame;
+  frame.fromJoints(joints, tall);
+  makeCapsules(frame, tall);
+  const Chain& chain = CHAINS[limb];
+  ownCount_ = 0;
+  heldFreeCost_ = 0;
+  for (size_t k = 0; k < capsules_.size(); ++k) {
+    const Capsule& c = capsules_[k];
+    if (c.from >= 0 && std::find(chain.joints + 1, chain.joints + chain.count + 1, c.to) != chain.joints + chain.count + 1)
+      own_[ownCount_++] = int(k);
+    else
+      heldFreeCost_ += freeSpaceCost(c, nullptr);
+  }
+  held_.resize(points_.size());
+  for (size_t i = 0; i < points_.size(); ++i) {
+    float best = 1e30f, along;
+    Point3 axis;
+    for (size_t k = 0; k < capsules_.size(); ++k)
+      if (std::find(own_, own_ + ownCount_, int(k)) == own_ + ownCount_)
+        best = std::min(best, capsules_[k].distance(points_[i], &along, &axis));
+    held_[i] = best;
+  }
+}
+
+// One pass over the points for the held limb alone: the cost of the whole
+// pose, and when pulls are given what the limb's joints are asked to move.
+float BodyModel::limbPass(const Frame& frame, float tall, Pulls* pulls) {
+  makeCapsules(frame, tall);
+  double cost = heldFreeCost_;
+  for (size_t i = 0; i < points_.size(); ++i) {
+    float best = held_[i], bestAlong = 0;
+    const Capsule* nearest = nullptr;
+    Point3 bestAxis{};
+    for (int o = 0; o < ownCount_; ++o) {
+      float along;
+      Point3 axis;
+      const float d = capsules_[own_[o]].distance(points_[i], &along, &axis);
+      if (d < best) {
+        best = d;
+        nearest = &capsules_[own_[o]];
+        bestAlong = along;
+        bestAxis = axis;
+      }
+    }
+    cost += std::min(best * best, OUTLIER_M * OUTLIER_M);
+    if (pulls != nullptr && nearest != nullptr) pulls->pointPull(*nearest, points_[i], best, bestAlong, bestAxis);
+  }
+  for (int o = 0; o < ownCount_; ++o) cost += freeSpaceCost(capsules_[own_[o]], pulls);
+  return float(cost / std::max<size_t>(1, points_.size()));
+}
+
+float BodyModel::fitLimb(Point3* joints, float tall, int iterations) {
+  Frame frame;
+  frame.fromJoints(joints, tall);
+  for (int it = 0; it < iterations; ++it) {
+    Pulls pulls{nullptr, frame.origin};
+    limbPass(frame, tall, &pulls);
+    pulls.moveLimbs(frame);
+    frame.placeChains(tall);
+  }
+  std::copy(frame.joints, frame.joints + JOINT_COUNT, joints);
+  return limbPass(frame, tall, nullptr);
+}
+
+void BodyModel::placeArm(Point3* joints, int limb, ArmStart start, float tall) {
+  Frame frame;
+  frame.fromJoints(joints, tall);
+  const float side = limb == 0 ? 1.0f : -1.0f;
+  const Point3 down = frame.up * -1.0f, out = frame.left * side, forward = frame.back * -1.0f;
+  Point3 upper, lower;
+  switch (start) {
+    case ARM_HANGING:
+      upper = lower = unit(down + out * 0.15f, down);
+      break;
+    case ARM_ACROSS:
+      upper = unit(down * 0.65f + forward * 0.75f, down);
+      lower = unit(out * -0.9f + frame.up * 0.35f + forward * 0.2f, down);
+      break;
+    case ARM_RAISED:
+      upper = lower = unit(frame.up + out * 0.35f, frame.up);
+      break;
+  }
+  const Chain& chain = CHAINS[limb];
+  for (int b = 0; b < chain.count; ++b)
+    frame.joints[chain.joints[b + 1]] = frame.joints[chain.joints[b]] + (b == 0 ? upper : lower) * (chain.lengths[b] * tall);
+  std::copy(frame.joints, frame.joints + JOINT_COUNT, joints);
 }
 
 void BodyModel::turnToFace(Point3* joints, float tall, const Point3& toward) {

@@ -82,6 +82,8 @@ constexpr float SWAP_PREFERENCE = 1.03f;
 // it is tried again from there; so many limbs a frame at most.
 constexpr float LOST_LIMB = 0.1f;
 constexpr int MOST_LIMB_TRIES = 2;
+// Steps of each arm's own fit from its other starts.
+constexpr int ARM_STEPS = 6;
 
 Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale}; }
 
@@ -338,7 +340,11 @@ void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
       }
     }
   }
-  lastCost = recoverLimbs(best, tall, lastCost, track);
+  Point3 pose[JOINT_COUNT];
+  std::copy(best, best + JOINT_COUNT, pose);
+  lastCost = recoverLimbs(pose, tall, lastCost, track);
+  lastCost = tryArms(pose, tall, lastCost, track);
+  std::copy(pose, pose + JOINT_COUNT, track.joints);
   track.usualCost = track.usualCost > 0 ? track.usualCost + (lastCost - track.usualCost) * USUAL_COST_RATE : lastCost;
   if (previous != nullptr) {
     const Point3 hip = track.joints[JOINT_HIP_CENTER];
@@ -351,13 +357,12 @@ void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
 // A limb whose tip the surface shows far from where the fit put it was lost
 // (it moved too fast, or its points lay nearer another part): the fit is
 // tried again with that limb where the surface shows it, and kept when it
-// fits better. At most a few limbs a frame, the farthest off first. Writes
-// the pose kept to the track and returns its cost.
-float BodyTracker::recoverLimbs(const Point3* fitted, float tall, float cost, Track& track) {
+// fits better. At most a few limbs a frame, the farthest off first. Changes
+// the pose to the one kept and returns its cost; the track holds the pose
+// found on the surface.
+float BodyTracker::recoverLimbs(Point3* best, float tall, float cost, const Track& track) {
   static constexpr int LIMBS[4] = {JOINT_ELBOW_LEFT, JOINT_ELBOW_RIGHT, JOINT_KNEE_LEFT, JOINT_KNEE_RIGHT};
-  Point3 best[JOINT_COUNT], found[JOINT_COUNT];
-  std::copy(fitted, fitted + JOINT_COUNT, best);
-  std::copy(track.joints, track.joints + JOINT_COUNT, found);
+  const Point3* found = track.joints;
   float off[4];
   for (int l = 0; l < 4; ++l) {
     const int tip = LIMBS[l] + 2;
@@ -376,7 +381,42 @@ float BodyTracker::recoverLimbs(const Point3* fitted, float tall, float cost, Tr
       std::copy(trial, trial + JOINT_COUNT, best);
     }
   }
-  std::copy(best, best + JOINT_COUNT, track.joints);
+  return cost;
+}
+
+// Each arm is fitted again on its own from starts that do not depend on the
+// frames before (hanging, across the chest, raised, and where the surface
+// shows its hand), the rest of the body held: an arm that the fit lost, or
+// that never left the trunk's points, is found again whatever its last pose.
+// The start that fits best is kept when it fits better than the pose as it is.
+float BodyTracker::tryArms(Point3* pose, float tall, float cost, const Track& track) {
+  static constexpr BodyModel::ArmStart STARTS[] = {BodyModel::ARM_HANGING, BodyModel::ARM_ACROSS,
+                                                   BodyModel::ARM_RAISED};
+  for (int arm = 0; arm < 2; ++arm) {
+    const int elbow = arm == 0 ? JOINT_ELBOW_LEFT : JOINT_ELBOW_RIGHT;
+    Point3 best[JOINT_COUNT];
+    float bestCost = cost;
+    model_.holdAllBut(pose, arm, tall);
+    for (int s = 0; s <= 3; ++s) {
+      Point3 trial[JOINT_COUNT];
+      std::copy(pose, pose + JOINT_COUNT, trial);
+      if (s < 3) {
+        BodyModel::placeArm(trial, arm, STARTS[s], tall);
+      } else {
+        if (track.states[elbow + 2] != JOINT_TRACKED) continue;
+        std::copy(track.joints + elbow, track.joints + elbow + 3, trial + elbow);
+      }
+      const float trialCost = model_.fitLimb(trial, tall, ARM_STEPS);
+      if (trialCost < bestCost) {
+        bestCost = trialCost;
+        std::copy(trial, trial + JOINT_COUNT, best);
+      }
+    }
+    if (bestCost < cost) {
+      cost = bestCost;
+      std::copy(best, best + JOINT_COUNT, pose);
+    }
+  }
   return cost;
 }
 

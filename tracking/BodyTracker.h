@@ -68,7 +68,8 @@ private:
   Track tracks_[MAX_PLAYERS + 1];
   uint32_t nextId_ = 1;
   void fitModel(const Point3* previous, float tall, Track& track);
-  float recoverLimbs(const Point3* fitted, float tall, float cost, Track& track);
+  float recoverLimbs(Point3* pose, float tall, float cost, const Track& track);
+  float tryArms(Point3* pose, float tall, float cost, const Track& track);
 
   GeodesicGraph graph_;
   BodyModel model_;
