@@ -116,9 +116,19 @@ double mean(const std::vector<double>& v) {
 // more than 30 cm off in one joint: those where the person's left and right
 // are swapped (the pose with its sides exchanged fits the truth within
 // 10 cm on average), those with part of the body out of the picture, and
-// the rest, by the joint farthest off.
+// the rest, by the joint farthest off. The signed offset per joint is taken
+// in the true trunk's frame (up along hip centre to shoulder centre, the
+// person's left, forward) over the frames with no joint more than 30 cm off,
+// so a joint the model places wrongly shows as a bias rather than as noise.
 struct Breakdown {
-  double errorSum[JOINT_COUNT] = {};
+  double errorSum[JOINT_COUNT] = {}, upSum[JOINT_COUNT] = {}, leftSum[JOINT_COUNT] = {},
+         forwardSum[JOINT_COUNT] = {};
+  int goodFrames = 0;
+  // Bones whose length the model fixes: the trunk, neck, thighs, shins, upper arms, forearms.
+  static constexpr int BONES[][2] = {{JOINT_HIP_CENTER, JOINT_SHOULDER_CENTER}, {JOINT_SHOULDER_CENTER, JOINT_HEAD},
+                                     {JOINT_HIP_LEFT, JOINT_KNEE_LEFT},         {JOINT_KNEE_LEFT, JOINT_ANKLE_LEFT},
+                                     {JOINT_SHOULDER_LEFT, JOINT_ELBOW_LEFT},   {JOINT_ELBOW_LEFT, JOINT_WRIST_LEFT}};
+  double boneSum[6] = {}, trueSum[6] = {};
   int within[JOINT_COUNT] = {}, frames = 0;
   int over = 0, overSwapped = 0, overCut = 0, overWorst[JOINT_COUNT] = {};
 
@@ -132,6 +142,35 @@ struct Breakdown {
   static double gap(const Point3& a, const Point3& b) {
     return std::sqrt(double(a.x - b.x) * (a.x - b.x) + double(a.y - b.y) * (a.y - b.y) + double(a.z - b.z) * (a.z - b.z));
   }
+  static Point3 sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  static double dot(const Point3& a, const Point3& b) {
+    return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+  }
+  static Point3 unit(const Point3& a) {
+    const double n = std::sqrt(dot(a, a));
+    return n > 1e-9 ? Point3{float(a.x / n), float(a.y / n), float(a.z / n)} : Point3{0, 0, 0};
+  }
+  void addOffsets(const PersonTruth& t, const Point3* estimate) {
+    const Point3 up = unit(sub(t.joints[JOINT_SHOULDER_CENTER], t.joints[JOINT_HIP_CENTER]));
+    const Point3 across = sub(t.joints[JOINT_HIP_LEFT], t.joints[JOINT_HIP_RIGHT]);
+    const double along = dot(across, up);
+    const Point3 left = unit({float(across.x - up.x * along), float(across.y - up.y * along),
+                              float(across.z - up.z * along)});
+    // With y up and the person's left at larger x when facing the sensor (-z), forward is up x left.
+    const Point3 forward = {up.y * left.z - up.z * left.y, up.z * left.x - up.x * left.z,
+                            up.x * left.y - up.y * left.x};
+    for (int b = 0; b < 6; ++b) {
+      const double truth = gap(t.joints[BONES[b][0]], t.joints[BONES[b][1]]);
+      trueSum[b] += truth;
+      boneSum[b] += gap(estimate[BONES[b][0]], estimate[BONES[b][1]]) - truth;
+    }
+    for (int j = 0; j < JOINT_COUNT; ++j) {
+      const Point3 d = sub(estimate[j], t.joints[j]);
+      upSum[j] += dot(d, up);
+      leftSum[j] += dot(d, left);
+      forwardSum[j] += dot(d, forward);
+    }
+  }
   void add(const PersonTruth& t, const Point3* estimate) {
     ++frames;
     double worst = 0, sum = 0, swappedSum = 0;
@@ -144,7 +183,11 @@ struct Breakdown {
       swappedSum += gap(t.joints[j], estimate[mirrorOf(j)]);
       if (e > worst) worst = e, worstJoint = j;
     }
-    if (worst <= 0.3) return;
+    if (worst <= 0.3) {
+      ++goodFrames;
+      addOffsets(t, estimate);
+      return;
+    }
     ++over;
     if (swappedSum < 0.7 * sum && swappedSum < 0.1 * JOINT_COUNT) ++overSwapped;
     else if (t.jointsInView < JOINT_COUNT) ++overCut;
@@ -158,6 +201,17 @@ struct Breakdown {
     for (int j = 0; j < JOINT_COUNT; ++j)
       std::printf("%-8s %5.1f %5.1f%s", names[j], 100 * errorSum[j] / std::max(1, frames),
                   100.0 * within[j] / std::max(1, frames), j % 4 == 3 ? "\n" : "   ");
+    std::printf("Mean offset over %d frames with no joint > 30 cm off, in the trunk's frame, cm: up / left / "
+                "forward\n",
+                goodFrames);
+    const double n = 100.0 / std::max(1, goodFrames);
+    for (int j = 0; j < JOINT_COUNT; ++j)
+      std::printf("%-8s %5.1f %5.1f %5.1f%s", names[j], n * upSum[j], n * leftSum[j], n * forwardSum[j],
+                  j % 4 == 3 ? "\n" : "   ");
+    static const char* boneNames[6] = {"trunk", "neck", "thigh", "shin", "upper arm", "forearm"};
+    std::printf("Bone lengths, tracked minus true (true), cm:");
+    for (int b = 0; b < 6; ++b) std::printf(" %s %.1f (%.1f)", boneNames[b], n * boneSum[b], n * trueSum[b]);
+    std::printf("\n");
     std::printf("Tracked frames with a joint > 30 cm off: %d (%.1f %%): left/right swapped %d, body partly out "
                 "of the picture %d, else by the joint farthest off:",
                 over, 100.0 * over / std::max(1, frames), overSwapped, overCut);
