@@ -393,7 +393,7 @@ float BodyModel::step(Frame& frame, const Point3* anchor, float tall, bool move)
   return float(cost / std::max<size_t>(1, points_.size()));
 }
 
-void BodyModel::holdAllBut(const Point3* joints, int limb, float tall) {
+int BodyModel::holdAllBut(const Point3* joints, int limb, float tall) {
   Frame frame;
   frame.fromJoints(joints, tall);
   makeCapsules(frame, tall);
@@ -407,15 +407,25 @@ void BodyModel::holdAllBut(const Point3* joints, int limb, float tall) {
     else
       heldFreeCost_ += freeSpaceCost(c, nullptr);
   }
+  const Point3 root = frame.joints[chain.joints[0]];
+  float reach = OUTLIER_M;
+  for (int b = 0; b < chain.count; ++b) reach += chain.lengths[b] * tall;
+  int unexplained = 0;
   held_.resize(points_.size());
   for (size_t i = 0; i < points_.size(); ++i) {
-    float best = 1e30f, along;
+    float best = 1e30f, own = 1e30f, along;
     Point3 axis;
-    for (size_t k = 0; k < capsules_.size(); ++k)
+    for (size_t k = 0; k < capsules_.size(); ++k) {
+      const float d = capsules_[k].distance(points_[i], &along, &axis);
       if (std::find(own_, own_ + ownCount_, int(k)) == own_ + ownCount_)
-        best = std::min(best, capsules_[k].distance(points_[i], &along, &axis));
+        best = std::min(best, d);
+      else
+        own = std::min(own, d);
+    }
     held_[i] = best;
+    unexplained += std::min(best, own) > SOFT_M && norm(points_[i] - root) < reach;
   }
+  return unexplained;
 }
 
 // One pass over the points for the held limb alone: the cost of the whole

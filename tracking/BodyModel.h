@@ -30,8 +30,9 @@ public:
   float fit(Point3* joints, const Point3* anchor, float tall, int iterations);
 
   // Holds every part of a pose but one arm or leg (0, 1: left, right arm;
-  // 2, 3: left, right leg) for fitLimb.
-  void holdAllBut(const Point3* joints, int limb, float tall);
+  // 2, 3: left, right leg) for fitLimb. Returns how many points within the
+  // limb's reach of its root the pose leaves unexplained (far from every capsule).
+  int holdAllBut(const Point3* joints, int limb, float tall);
   // Fits that limb alone, starting from `joints`, whose other parts are
   // those held; returns the whole pose's cost, as fit does.
   float fitLimb(Point3* joints, float tall, int iterations);

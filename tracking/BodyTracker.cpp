@@ -82,8 +82,12 @@ constexpr float SWAP_PREFERENCE = 1.03f;
 // it is tried again from there; so many limbs a frame at most.
 constexpr float LOST_LIMB = 0.1f;
 constexpr int MOST_LIMB_TRIES = 2;
-// Steps of each arm's own fit from its other starts.
+// An arm is lost when the fit leaves at least this many points within its
+// reach unexplained; each of its own starts is then fitted this many steps,
+// and kept when it fits at least this fraction better.
+constexpr int LOST_ARM_POINTS = 3;
 constexpr int ARM_STEPS = 6;
+constexpr float ARM_MARGIN = 0.02f;
 
 Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale}; }
 
@@ -384,19 +388,21 @@ float BodyTracker::recoverLimbs(Point3* best, float tall, float cost, const Trac
   return cost;
 }
 
-// Each arm is fitted again on its own from starts that do not depend on the
-// frames before (hanging, across the chest, raised, and where the surface
-// shows its hand), the rest of the body held: an arm that the fit lost, or
-// that never left the trunk's points, is found again whatever its last pose.
-// The start that fits best is kept when it fits better than the pose as it is.
+// An arm whose points the fit leaves unexplained is lost (it moved too fast,
+// or lies on the trunk's points): it is fitted again on its own from starts
+// that do not depend on the frames before (hanging, across the chest, raised,
+// and where the surface shows its hand), the rest of the body held. The
+// start that fits best is kept when it fits clearly better than the arm as
+// it is. Changes the pose to the one kept and returns its cost.
 float BodyTracker::tryArms(Point3* pose, float tall, float cost, const Track& track) {
   static constexpr BodyModel::ArmStart STARTS[] = {BodyModel::ARM_HANGING, BodyModel::ARM_ACROSS,
                                                    BodyModel::ARM_RAISED};
   for (int arm = 0; arm < 2; ++arm) {
+    if (model_.holdAllBut(pose, arm, tall) < LOST_ARM_POINTS) continue;
     const int elbow = arm == 0 ? JOINT_ELBOW_LEFT : JOINT_ELBOW_RIGHT;
     Point3 best[JOINT_COUNT];
-    float bestCost = cost;
-    model_.holdAllBut(pose, arm, tall);
+    float bestCost = cost * (1 - ARM_MARGIN);
+    bool found = false;
     for (int s = 0; s <= 3; ++s) {
       Point3 trial[JOINT_COUNT];
       std::copy(pose, pose + JOINT_COUNT, trial);
@@ -409,10 +415,11 @@ float BodyTracker::tryArms(Point3* pose, float tall, float cost, const Track& tr
       const float trialCost = model_.fitLimb(trial, tall, ARM_STEPS);
       if (trialCost < bestCost) {
         bestCost = trialCost;
+        found = true;
         std::copy(trial, trial + JOINT_COUNT, best);
       }
     }
-    if (bestCost < cost) {
+    if (found) {
       cost = bestCost;
       std::copy(best, best + JOINT_COUNT, pose);
     }
