@@ -78,6 +78,10 @@ constexpr float USUAL_COST_RATE = 0.1f;
 // On those frames a walking person's legs are also tried with their sides
 // exchanged, and kept so when that fits this much better.
 constexpr float SWAP_PREFERENCE = 1.03f;
+// A person whose hip centre moves faster than this (0.6 m/s) faces the way
+// they go: a pose facing back is turned round unless that fits this much worse.
+constexpr float BRISK_M_PER_FRAME = 0.02f;
+constexpr float FACING_PREFERENCE = 1.15f;
 // A limb whose tip lies this far (body heights) from where the surface shows
 // it is tried again from there; so many limbs a frame at most.
 constexpr float LOST_LIMB = 0.1f;
@@ -93,6 +97,14 @@ Point3 add(const Point3& a, const Point3& b, float scale) { return {a.x + b.x * 
 
 float gap(const Point3& a, const Point3& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// Whether a pose's chest faces away from a direction across the floor.
+bool facesBack(const Point3* j, const Point3& direction) {
+  const float leftX = j[JOINT_SHOULDER_LEFT].x - j[JOINT_SHOULDER_RIGHT].x + j[JOINT_HIP_LEFT].x - j[JOINT_HIP_RIGHT].x;
+  const float leftZ = j[JOINT_SHOULDER_LEFT].z - j[JOINT_SHOULDER_RIGHT].z + j[JOINT_HIP_LEFT].z - j[JOINT_HIP_RIGHT].z;
+  // The chest faces up x left, level: (left.z, -left.x).
+  return leftZ * direction.x - leftX * direction.z < 0;
 }
 
 float median(std::vector<float>& values) {
@@ -305,7 +317,7 @@ bool BodyTracker::trackPlayer(const uint16_t* depthMm, const uint8_t* labels, in
 // each other fit about as well either way round, so for a walking person the
 // best pose is also tried with its legs exchanged.
 void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
-  Point3 fromLast[JOINT_COUNT], tries[3][JOINT_COUNT], swapped[JOINT_COUNT];
+  Point3 fromLast[JOINT_COUNT], tries[3][JOINT_COUNT], swapped[JOINT_COUNT], turned[JOINT_COUNT];
   const Point3* best = nullptr;
   float lastCost = 0, bestCost = 0;
   if (previous != nullptr) {
@@ -313,12 +325,12 @@ void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
     lastCost = model_.fit(fromLast, track.joints, tall, FIT_STEPS);
     best = fromLast;
   }
+  const Point3 travel = track.travel;
   const bool recheck = ++track.framesSinceStart >= RESTART_FRAMES;
   if (best == nullptr || recheck || lastCost > RESTART_COST_RATIO * track.usualCost) {
     track.framesSinceStart = 0;
     const Point3 found = track.joints[JOINT_HIP_CENTER];
     const Point3 toSensor = {-found.x, -found.y, -found.z};
-    const Point3 travel = track.travel;
     const bool walking = std::sqrt(travel.x * travel.x + travel.z * travel.z) > WALKING_M_PER_FRAME;
     const Point3* fresh = nullptr;
     for (int t = 0; t < (walking ? 3 : 2); ++t) {
@@ -342,6 +354,18 @@ void BodyTracker::fitModel(const Point3* previous, float tall, Track& track) {
         best = swapped;
         lastCost = cost;
       }
+    }
+  }
+  // The capsule body fits about as well facing either way; a person who
+  // walks briskly most likely faces the way they go, so a pose facing back is
+  // turned round and kept so unless that fits clearly worse.
+  if (std::sqrt(travel.x * travel.x + travel.z * travel.z) > BRISK_M_PER_FRAME && facesBack(best, travel)) {
+    std::copy(best, best + JOINT_COUNT, turned);
+    BodyModel::turnToFace(turned, tall, travel);
+    const float cost = model_.fit(turned, track.joints, tall, FIT_STEPS);
+    if (cost < lastCost * FACING_PREFERENCE) {
+      best = turned;
+      lastCost = cost;
     }
   }
   Point3 pose[JOINT_COUNT];

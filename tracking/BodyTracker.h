@@ -6,8 +6,9 @@
 // hands and feet are the points of the body's surface farthest from the torso
 // along the surface; elbows, wrists, knees and ankles lie on the surface paths
 // from them back to the torso; the trunk follows the silhouette, scaled by the
-// person's height. The better fit is kept. A limb whose tip the surface
-// shows far from the fitted one is fitted again from there. A player keeps
+// person's height. The better fit is kept; a person walking briskly is taken
+// to face the way they go. A limb whose tip the surface shows far from the
+// fitted one is fitted again from there. A player keeps
 // its record and tracking id while its label stays in the frames; a label
 // that disappears frees its record. Reports nothing; allocates only while frames grow.
 #include <cstdint>

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,16 @@ struct Breakdown {
   }
 };
 
+// The last frame's tracked persons whose hip centre lies within the filter's depths.
+void addMatched(const TrackingRun& run, const TrackingRun::Filter& filter, Breakdown& breakdown) {
+  const std::vector<PersonTruth>& truth = run.scene().truth();
+  for (size_t i = 0; i < truth.size(); ++i) {
+    const double z = truth[i].joints[JOINT_HIP_CENTER].z;
+    if (z >= filter.nearest && z <= filter.farthest && run.matches()[i] >= 0)
+      breakdown.add(truth[i], run.skeletons()[size_t(run.matches()[i])].joints);
+  }
+}
+
 // Frames kept for the Google Benchmark of the tracker alone.
 struct StoredFrame {
   std::vector<uint16_t> depth;
@@ -260,6 +271,7 @@ void evaluate(bool tuning) {
       ScoreCounts floor, floorView;
       for (int f = 0; f < run.frameCount(); ++f) {
         run.step(f, filter);
+        addMatched(run, filter, breakdown);
         if (!run.skeletons().empty()) msPerPerson.push_back(run.lastTrackMs() / double(run.skeletons().size()));
         if (f % 15 == 0 && !run.skeletons().empty()) stored.push_back({run.depthMm(), run.labels()});
         const std::vector<PersonTruth>& truth = run.scene().truth();
@@ -267,7 +279,6 @@ void evaluate(bool tuning) {
           const PersonTruth& t = truth[i];
           const Point3 hip = t.joints[JOINT_HIP_CENTER];
           if (hip.z < filter.nearest || hip.z > filter.farthest) continue;
-          if (run.matches()[i] >= 0) breakdown.add(t, run.skeletons()[size_t(run.matches()[i])].joints);
           Point3 guess[JOINT_COUNT];
           for (int k = 0; k < JOINT_COUNT; ++k)
             guess[k] = {hip.x + offsets[k].x, hip.y + offsets[k].y, hip.z + offsets[k].z};
@@ -301,28 +312,37 @@ void evaluate(bool tuning) {
 
 // With --tuning also the scripted scenes (arms raised and crossed in front of
 // the chest), random poses and walks, several bodies each: motions the
-// tuning captures hardly hold.
+// tuning captures hardly hold; then each kind of scene's error by joint.
 void evaluateScenes() {
   TrackingRun::Filter filter;
   filter.nearest = 1.2;
   filter.farthest = 4.0;
   printHeader("Scripted, random and walking scenes, tuning bodies, hip centre 1.2-4 m (all frames; no floor)");
   ScoreCounts total;
-  for (const char* scene : {"arms", "random", "walking", "enter-leave"})
+  const char* const scenes[] = {"arms", "random", "walking", "enter-leave"};
+  Breakdown breakdowns[std::size(scenes)];
+  for (size_t s = 0; s < std::size(scenes); ++s)
     for (uint64_t seed = TUNING_SEEDS; seed < TUNING_SEEDS + 3; ++seed) {
       ScenePlan plan;
       std::string problem;
       TrackingRun run;
-      if (!presetScene(scene, seed, "", plan, problem) || !run.open(plan, problem)) {
+      if (!presetScene(scenes[s], seed, "", plan, problem) || !run.open(plan, problem)) {
         std::printf("%s\n", problem.c_str());
         continue;
       }
-      for (int f = 0; f < run.frameCount(); ++f) run.step(f, filter);
-      const std::string name = std::string(scene) + " seed " + std::to_string(seed);
+      for (int f = 0; f < run.frameCount(); ++f) {
+        run.step(f, filter);
+        addMatched(run, filter, breakdowns[s]);
+      }
+      const std::string name = std::string(scenes[s]) + " seed " + std::to_string(seed);
       printRow(name.c_str(), run.score(), ScoreCounts());
       total.add(run.score());
     }
   printRow("TOTAL", total, ScoreCounts());
+  for (size_t s = 0; s < std::size(scenes); ++s) {
+    std::printf("\nScene %s:", scenes[s]);
+    breakdowns[s].print();
+  }
 }
 
 void BM_TrackHeldOutFrame(benchmark::State& state) {
