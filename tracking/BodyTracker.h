@@ -8,7 +8,9 @@
 // from them back to the torso; the trunk follows the silhouette, scaled by the
 // person's height. The better fit is kept; a person walking briskly is taken
 // to face the way they go. A limb whose tip the surface shows far from the
-// fitted one is fitted again from there. A player keeps
+// fitted one is fitted again from there, and an arm whose points the fit
+// leaves unexplained is fitted again on its own from starts of its own
+// (hanging, across the chest, raised). A player keeps
 // its record and tracking id while its label stays in the frames; a label
 // that disappears frees its record. Reports nothing; allocates only while frames grow.
 #include <cstdint>

@@ -127,3 +127,41 @@ TEST(TrackerOnRenderedSequences, TwoPersonsAreTwoRecords) {
   }
   EXPECT_NE(run.matches()[0], run.matches()[1]);
 }
+
+// Forearms crossed in front of the chest lie on the trunk's points and end in
+// no extreme of the surface, so the fit carried from the arms hanging down
+// keeps them at the sides unless each arm is looked for on its own. Over the
+// seeds, once the arms are crossed, the elbows, wrists and hands must lie
+// where the person holds them: the bound holds a little less than the tracker
+// reaches (76 %; 61 % without looking for each arm on its own).
+TEST(TrackerOnRenderedSequences, ForearmsCrossedInFrontOfTheChestAreFound) {
+  constexpr int FOREARM[] = {JOINT_ELBOW_LEFT, JOINT_WRIST_LEFT, JOINT_HAND_LEFT,
+                             JOINT_ELBOW_RIGHT, JOINT_WRIST_RIGHT, JOINT_HAND_RIGHT};
+  int within = 0, counted = 0;
+  for (uint64_t seed : SEEDS) {
+    ScenePlan plan;
+    std::string problem;
+    ASSERT_TRUE(presetScene("standing", seed, "", plan, problem)) << problem;
+    plan.persons[0].script = {"stand", "arms-crossed"};
+    TrackingRun run;
+    ASSERT_TRUE(run.open(plan, problem)) << problem;
+    int shown = 0;
+    for (int f = 0; f < run.frameCount(); ++f) {
+      run.step(f, TrackingRun::Filter());
+      if (run.scene().truth().empty()) continue;
+      // The arms are crossed 1.3 s after the person shows (0.8 s standing, 0.5 s moving).
+      if (++shown <= 45) continue;
+      ASSERT_GE(run.matches()[0], 0) << "seed " << seed << " frame " << f;
+      const Point3* truth = run.scene().truth()[0].joints;
+      const Point3* found = run.skeletons()[size_t(run.matches()[0])].joints;
+      for (int j : FOREARM) {
+        within += std::hypot(std::hypot(truth[j].x - found[j].x, truth[j].y - found[j].y), truth[j].z - found[j].z) <= 0.1;
+        ++counted;
+      }
+    }
+  }
+  ASSERT_GT(counted, 100);
+  const double percent = 100.0 * within / counted;
+  std::printf("crossed forearms: %d joint positions, %.1f %% within 10 cm\n", counted, percent);
+  EXPECT_GE(percent, 72.0);
+}
