@@ -19,13 +19,15 @@
 // poses, bodies from seeds below HELD_OUT_SEEDS. With --tuning the same runs
 // take the tuning captures and bodies from TUNING_SEEDS instead (twice as
 // many runs), followed by the scripted, random and walking scenes on tuning
-// bodies, so a change is judged there first.
+// bodies, so a change is judged there first. With --test-scenes N only the
+// scenes of the rendered tracker tests, on seeds 1 to N (12 without N).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -345,6 +347,45 @@ void evaluateScenes() {
   }
 }
 
+// With --test-scenes N the scenes of the rendered tracker tests (standing,
+// walking, arms, two persons), scored as those tests score them (frames with
+// the whole body in view, from ACQUIRE_FRAMES after the person first shows),
+// on seeds 1 to N: each seed and all together. The tests judge seeds 1-3
+// together; more seeds tell whether a change that moves those is better or
+// worse in general.
+void evaluateTestScenes(int seeds) {
+  std::printf("Rendered test scenes, seeds 1-%d: frames, within 10 cm %%, mean cm, frames over 30 cm %%\n", seeds);
+  TrackingRun::Filter filter;
+  filter.wholeBodyInView = true;
+  for (const char* scene : {"standing", "walking", "arms", "two"}) {
+    ScoreCounts all, firstThree;
+    for (int seed = 1; seed <= seeds; ++seed) {
+      ScenePlan plan;
+      std::string problem;
+      TrackingRun run;
+      if (!presetScene(scene, uint64_t(seed), "", plan, problem) || !run.open(plan, problem)) {
+        std::printf("%s\n", problem.c_str());
+        return;
+      }
+      int firstSeen = -1;
+      for (int f = 0; f < run.frameCount(); ++f) {
+        run.step(f, filter);
+        if (firstSeen < 0 && !run.scene().truth().empty()) firstSeen = f;
+        if (firstSeen >= 0 && f == firstSeen + ACQUIRE_FRAMES) run.resetScore();
+      }
+      const ScoreCounts& s = run.scoreInView();
+      std::printf("%-9s seed %-3d %5d %6.1f %6.1f %6.1f\n", scene, seed, s.frames, s.percentWithin10cm(),
+                  s.meanErrorCm(), s.percentFramesOver30cm());
+      all.add(s);
+      if (seed <= 3) firstThree.add(s);
+    }
+    std::printf("%-9s seeds 1-3 %4d %6.1f %6.1f %6.1f\n", scene, firstThree.frames, firstThree.percentWithin10cm(),
+                firstThree.meanErrorCm(), firstThree.percentFramesOver30cm());
+    std::printf("%-9s all      %5d %6.1f %6.1f %6.1f\n\n", scene, all.frames, all.percentWithin10cm(),
+                all.meanErrorCm(), all.percentFramesOver30cm());
+  }
+}
+
 void BM_TrackHeldOutFrame(benchmark::State& state) {
   if (stored.empty()) {
     state.SkipWithError("no tracked frames stored");
@@ -365,7 +406,12 @@ BENCHMARK(BM_TrackHeldOutFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const bool tuning = argc > 1 && std::string(argv[1]) == "--tuning";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--test-scenes") {
+    evaluateTestScenes(argc > 2 ? std::max(1, std::atoi(argv[2])) : 12);
+    return 0;
+  }
+  const bool tuning = mode == "--tuning";
   evaluate(tuning);
   if (tuning) evaluateScenes();
   benchmark::RunSpecifiedBenchmarks();
