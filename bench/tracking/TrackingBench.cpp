@@ -430,8 +430,9 @@ void evaluateTestScenes(int seeds) {
       all.add(s);
       if (seed <= 3) firstThree.add(s);
     }
-    std::printf("%-9s seeds 1-3 %4d %6.1f %6.1f %6.1f\n", scene, firstThree.frames, firstThree.percentWithin10cm(),
-                firstThree.meanErrorCm(), firstThree.percentFramesOver30cm());
+    if (seeds > 3)
+      std::printf("%-9s seeds 1-3 %4d %6.1f %6.1f %6.1f\n", scene, firstThree.frames, firstThree.percentWithin10cm(),
+                  firstThree.meanErrorCm(), firstThree.percentFramesOver30cm());
     std::printf("%-9s all      %5d %6.1f %6.1f %6.1f\n\n", scene, all.frames, all.percentWithin10cm(),
                 all.meanErrorCm(), all.percentFramesOver30cm());
   }
