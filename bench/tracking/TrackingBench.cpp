@@ -8,7 +8,8 @@
 // beside them the floor: the capture's mean pose placed at the true hip
 // centre. Then where the error lies: per joint, and the frames more than
 // 30 cm off by cause (sides swapped, body partly out of the picture, else the
-// joint farthest off). Then the tracker's time per person and frame against the 33.3 ms
+// joint farthest off), how often the fitted body faces the wrong way, and the
+// frames the picture cuts at its top, bottom or a side. Then the tracker's time per person and frame against the 33.3 ms
 // frame period (processor time of the tracking thread), and a Google
 // Benchmark of the tracker alone on stored frames of those runs.
 //
@@ -19,13 +20,15 @@
 // poses, bodies from seeds below HELD_OUT_SEEDS. With --tuning the same runs
 // take the tuning captures and bodies from TUNING_SEEDS instead (twice as
 // many runs), followed by the scripted, random and walking scenes on tuning
-// bodies, so a change is judged there first.
+// bodies, so a change is judged there first. With --test-scenes N only the
+// scenes of the rendered tracker tests, on seeds 1 to N (12 without N).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -121,6 +124,8 @@ double mean(const std::vector<double>& v) {
 // in the true trunk's frame (up along hip centre to shoulder centre, the
 // person's left, forward) over the frames with no joint more than 30 cm off,
 // so a joint the model places wrongly shows as a bias rather than as noise.
+// Then how often the fitted body faces the wrong way, and how well frames
+// fare where the picture cuts the body at its top, bottom or a side.
 struct Breakdown {
   double errorSum[JOINT_COUNT] = {}, upSum[JOINT_COUNT] = {}, leftSum[JOINT_COUNT] = {},
          forwardSum[JOINT_COUNT] = {};
@@ -132,6 +137,41 @@ struct Breakdown {
   double boneSum[6] = {}, trueSum[6] = {};
   int within[JOINT_COUNT] = {}, frames = 0;
   int over = 0, overSwapped = 0, overCut = 0, overWorst[JOINT_COUNT] = {};
+  // Which way the person faces, and where the picture cuts the body (top, bottom, a side).
+  int facingAway = 0, wrongWay = 0, awayWrongWay = 0;
+  int cutFrames[3] = {}, cutWithin[3] = {};
+
+  // The level direction of the person's left (shoulders and hips together), in radians.
+  static double leftAngle(const Point3* j) {
+    return std::atan2(double(j[JOINT_SHOULDER_LEFT].z) - j[JOINT_SHOULDER_RIGHT].z + j[JOINT_HIP_LEFT].z - j[JOINT_HIP_RIGHT].z,
+                      double(j[JOINT_SHOULDER_LEFT].x) - j[JOINT_SHOULDER_RIGHT].x + j[JOINT_HIP_LEFT].x - j[JOINT_HIP_RIGHT].x);
+  }
+  // Counts frames whose fitted chest points more than 120 degrees from the
+  // true one, among all and among those where the person faces away from the
+  // sensor (the chest, level: (left.z, -left.x), points away from it).
+  void addFacing(const Point3* truth, const Point3* estimate) {
+    const double pi = 3.14159265358979;
+    double turn = std::fabs(leftAngle(estimate) - leftAngle(truth));
+    if (turn > pi) turn = 2 * pi - turn;
+    const double left = leftAngle(truth), toSensorX = -truth[JOINT_HIP_CENTER].x, toSensorZ = -truth[JOINT_HIP_CENTER].z;
+    const bool away = std::sin(left) * toSensorX - std::cos(left) * toSensorZ < 0;
+    const bool wrong = turn > 2 * pi / 3;
+    facingAway += away;
+    wrongWay += wrong;
+    awayWrongWay += away && wrong;
+  }
+  void addCut(const Point3* truth, int jointsWithin) {
+    bool cut[3] = {};
+    for (int j = 0; j < JOINT_COUNT; ++j) {
+      double u, v;
+      skeletonToPixel(truth[j], PlayerSegmenter::WIDTH, PlayerSegmenter::HEIGHT, &u, &v);
+      cut[0] |= v < 0;
+      cut[1] |= v >= PlayerSegmenter::HEIGHT;
+      cut[2] |= u < 0 || u >= PlayerSegmenter::WIDTH;
+    }
+    for (int c = 0; c < 3; ++c)
+      if (cut[c]) ++cutFrames[c], cutWithin[c] += jointsWithin;
+  }
 
   static int mirrorOf(int j) {
     if (j >= JOINT_SHOULDER_LEFT && j <= JOINT_HAND_LEFT) return j + 4;
@@ -175,15 +215,18 @@ struct Breakdown {
   void add(const PersonTruth& t, const Point3* estimate) {
     ++frames;
     double worst = 0, sum = 0, swappedSum = 0;
-    int worstJoint = 0;
+    int worstJoint = 0, jointsWithin = 0;
     for (int j = 0; j < JOINT_COUNT; ++j) {
       const double e = gap(t.joints[j], estimate[j]);
       errorSum[j] += e;
       within[j] += e <= 0.1;
+      jointsWithin += e <= 0.1;
       sum += e;
       swappedSum += gap(t.joints[j], estimate[mirrorOf(j)]);
       if (e > worst) worst = e, worstJoint = j;
     }
+    addFacing(t.joints, estimate);
+    addCut(t.joints, jointsWithin);
     if (worst <= 0.3) {
       ++goodFrames;
       addOffsets(t, estimate);
@@ -219,6 +262,16 @@ struct Breakdown {
     for (int j = 0; j < JOINT_COUNT; ++j)
       if (overWorst[j] > 0) std::printf(" %s %d", names[j], overWorst[j]);
     std::printf("\n");
+    std::printf("Facing: the person faces away from the sensor in %.1f %% of tracked frames; the fitted chest "
+                "points more than 120 degrees from the true one in %.1f %% of tracked frames (%.1f %% of those "
+                "facing away)\n",
+                100.0 * facingAway / std::max(1, frames), 100.0 * wrongWay / std::max(1, frames),
+                100.0 * awayWrongWay / std::max(1, facingAway));
+    static const char* edges[3] = {"top", "bottom", "a side"};
+    std::printf("Cut by the picture (tracked frames, joints within 10 cm):");
+    for (int c = 0; c < 3; ++c)
+      std::printf(" at %s %d, %.1f %%%s", edges[c], cutFrames[c],
+                  100.0 * cutWithin[c] / std::max(1, JOINT_COUNT * cutFrames[c]), c < 2 ? ";" : "\n");
   }
 };
 
@@ -345,6 +398,46 @@ void evaluateScenes() {
   }
 }
 
+// With --test-scenes N the scenes of the rendered tracker tests (standing,
+// walking, arms, two persons), scored as those tests score them (frames with
+// the whole body in view, from ACQUIRE_FRAMES after the person first shows),
+// on seeds 1 to N: each seed and all together. The tests judge seeds 1-3
+// together; more seeds tell whether a change that moves those is better or
+// worse in general.
+void evaluateTestScenes(int seeds) {
+  std::printf("Rendered test scenes, seeds 1-%d: frames, within 10 cm %%, mean cm, frames over 30 cm %%\n", seeds);
+  TrackingRun::Filter filter;
+  filter.wholeBodyInView = true;
+  for (const char* scene : {"standing", "walking", "arms", "two"}) {
+    ScoreCounts all, firstThree;
+    for (int seed = 1; seed <= seeds; ++seed) {
+      ScenePlan plan;
+      std::string problem;
+      TrackingRun run;
+      if (!presetScene(scene, uint64_t(seed), "", plan, problem) || !run.open(plan, problem)) {
+        std::printf("%s\n", problem.c_str());
+        return;
+      }
+      int firstSeen = -1;
+      for (int f = 0; f < run.frameCount(); ++f) {
+        run.step(f, filter);
+        if (firstSeen < 0 && !run.scene().truth().empty()) firstSeen = f;
+        if (firstSeen >= 0 && f == firstSeen + ACQUIRE_FRAMES) run.resetScore();
+      }
+      const ScoreCounts& s = run.scoreInView();
+      std::printf("%-9s seed %-3d %5d %6.1f %6.1f %6.1f\n", scene, seed, s.frames, s.percentWithin10cm(),
+                  s.meanErrorCm(), s.percentFramesOver30cm());
+      all.add(s);
+      if (seed <= 3) firstThree.add(s);
+    }
+    if (seeds > 3)
+      std::printf("%-9s seeds 1-3 %4d %6.1f %6.1f %6.1f\n", scene, firstThree.frames, firstThree.percentWithin10cm(),
+                  firstThree.meanErrorCm(), firstThree.percentFramesOver30cm());
+    std::printf("%-9s all      %5d %6.1f %6.1f %6.1f\n\n", scene, all.frames, all.percentWithin10cm(),
+                all.meanErrorCm(), all.percentFramesOver30cm());
+  }
+}
+
 void BM_TrackHeldOutFrame(benchmark::State& state) {
   if (stored.empty()) {
     state.SkipWithError("no tracked frames stored");
@@ -365,7 +458,12 @@ BENCHMARK(BM_TrackHeldOutFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const bool tuning = argc > 1 && std::string(argv[1]) == "--tuning";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--test-scenes") {
+    evaluateTestScenes(argc > 2 ? std::max(1, std::atoi(argv[2])) : 12);
+    return 0;
+  }
+  const bool tuning = mode == "--tuning";
   evaluate(tuning);
   if (tuning) evaluateScenes();
   benchmark::RunSpecifiedBenchmarks();

@@ -14,6 +14,10 @@
 
 namespace vemosynth {
 
+// Frames after a person first shows that the tracker may take to find them,
+// before the rendered test scenes score it.
+constexpr int ACQUIRE_FRAMES = 30;
+
 struct ScoreCounts {
   int frames = 0;         // true persons scored, one per frame each
   int trackedFrames = 0;  // of them, with a tracked skeleton

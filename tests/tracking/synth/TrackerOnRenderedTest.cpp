@@ -15,9 +15,6 @@ using namespace vemotrack;
 
 namespace {
 
-// Frames after a person first shows that the tracker may take to find them.
-constexpr int ACQUIRE_FRAMES = 30;
-
 struct Outcome {
   ScoreCounts score;  // frames with the whole body in view, after acquisition
   int framesWithoutTruth = 0;   // after the person has gone
