@@ -55,8 +55,8 @@ Outcome track(const std::string& scene, uint64_t seed) {
 // shows, pooled over the seeds below. The goal everywhere is 90 % of joints
 // within 10 cm and at most 5 % of frames with a joint more than 30 cm off;
 // where the tracker does not reach it yet, the bounds hold a little less than
-// it last reached over the seeds together (walking 82.8 % and 38.1 %, arms
-// 79.1 % and 16.0 %, two persons 67.8 % and 12.9 %).
+// it last reached over the seeds together (walking 85.0 % and 32.0 %, arms
+// 81.1 % and 6.1 %, two persons 69.6 % and 15.7 %).
 struct Expectation {
   const char* scene;
   double within10cm;  // per cent of joints at least
@@ -94,7 +94,7 @@ TEST_P(TrackerOnRendered, JointsFollowTheTruth) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TrackerOnRendered,
                          testing::Values(Expectation{"standing", 90, 5}, Expectation{"walking", 80, 41},
-                                         Expectation{"arms", 77, 19}, Expectation{"two", 65, 16}),
+                                         Expectation{"arms", 79, 9}, Expectation{"two", 65, 16}),
                          [](const testing::TestParamInfo<Expectation>& i) { return std::string(i.param.scene); });
 
 TEST(TrackerOnRenderedSequences, APersonWhoLeavesFreesTheRecord) {
