@@ -37,12 +37,16 @@ constexpr Chain CHAINS[] = {
     {{JOINT_HIP_LEFT, JOINT_KNEE_LEFT, JOINT_ANKLE_LEFT, JOINT_FOOT_LEFT}, {0.245f, 0.246f, 0.053f}, 3},
     {{JOINT_HIP_RIGHT, JOINT_KNEE_RIGHT, JOINT_ANKLE_RIGHT, JOINT_FOOT_RIGHT}, {0.245f, 0.246f, 0.053f}, 3},
     {{JOINT_SHOULDER_CENTER, JOINT_HEAD, 0, 0}, {0.117f, 0, 0}, 1}};
-bool isTrunkJoint(int joint) {
-  if (joint == JOINT_SHOULDER_CENTER) return true;
-  for (const TrunkJoint& t : TRUNK)
-    if (t.joint == joint) return true;
-  return false;
-}
+// Which joints move with the rigid trunk, looked up in the fit's inner loops.
+struct TrunkJoints {
+  bool is[JOINT_COUNT] = {};
+  constexpr TrunkJoints() {
+    for (const TrunkJoint& t : TRUNK) is[t.joint] = true;
+    is[JOINT_SHOULDER_CENTER] = true;
+  }
+};
+constexpr TrunkJoints TRUNK_JOINTS;
+bool isTrunkJoint(int joint) { return TRUNK_JOINTS.is[joint]; }
 // Capsules along bones: from and to (fractions of the bone, beyond 1 past its end) and radius.
 struct BoneCapsule {
   int from, to;
